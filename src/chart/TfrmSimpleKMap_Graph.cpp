@@ -585,13 +585,18 @@ void TfrmSimpleKMap_Graph::place_extreme_labels() {
             usual.left = lowest_low_bar >= highest_high_bar;
             usual.below = !rows_inside(usual.left, false);
         }
-        // Where an arrow stands on that place, the text may take another
+        // The usual place is taken where the text's ink and the pixels
+        // touching it lie inside the plot, as every other place is: a low a
+        // few bars older than a high on the newest bars has it right of its
+        // mark, past the plot's right end under the legend. Where it is not
+        // inside, or an arrow stands on it, the text may take another place
         // beside the mark inside the plot: the other side, then the other
-        // row (then each of these moved a few pixels, moved_places).
-        m.places.push_back(usual);
-        for (const MarkPlace& p : {MarkPlace{!usual.left, usual.below}, MarkPlace{usual.left, !usual.below},
+        // row (then each of these moved a few pixels, moved_places). Where
+        // none is inside, the usual place all the same.
+        for (const MarkPlace& p : {usual, MarkPlace{!usual.left, usual.below}, MarkPlace{usual.left, !usual.below},
                                    MarkPlace{!usual.left, !usual.below}})
             if (place_inside(m, p)) m.places.push_back(p);
+        if (m.places.empty()) m.places.push_back(usual);
         // What the axis left there: the text's ink and the pixels touching
         // it are put back from it before the text is written. The box holds
         // every place's text, moved too, and the rows its tick may take at

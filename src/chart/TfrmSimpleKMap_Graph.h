@@ -128,8 +128,9 @@ private:
         std::vector<PixelRun> ring;  // from the text cell's top left
         TRect ring_box;              // the ring's bounds, from the cell's top left
         std::array<TRect, 4> cells;  // the text's cell at each exact place, by left * 2 + below
-        // The exact places beside the mark the text may take: the usual one
-        // first, then those whose ink and ring lie inside the plot.
+        // The exact places beside the mark the text may take, those whose
+        // ink and ring lie inside the plot, the usual one first; the usual
+        // one alone where none does.
         std::vector<MarkPlace> places;
         TRect box;  // every place's text (moved too) and tick, and two pixels around
         std::unique_ptr<TBitmap> under;

@@ -9,7 +9,7 @@
 //   static constexpr bool symmetric_range = true;   // [-M, M], M the largest magnitude in view; no range at M 0
 //   static double flat_half_range(const Record&);   // a bar's least M (largest over the view)
 //   static constexpr bool zero_line = true;         // a solid grey line at 0
-//   static constexpr bool volume_scale = true;      // the range starts at 0, its top a whole number
+//   static constexpr bool volume_scale = true;      // from 0 to a whole number at or over the tallest
 //   static constexpr bool value_units = true;       // labels in 萬/億/兆 with the unit under the plot
 //   static constexpr const char* axis_format = "#,##0";    // value-axis labels (default "#,##0.00")
 //   static constexpr const char* legend_format = "#,##0";  // legend values (default "#,##0.00")
@@ -152,8 +152,12 @@ public:
             if (!(m > 0)) this->has_range = false;
         }
         if constexpr (requires { Def::volume_scale; }) {
+            // From 0 to the tallest value rounded up to a whole number, as
+            // the labels write it: a stock's whole lots keep their top, an
+            // index's 億 with hundredths (7.70) get one over their tallest
+            // column (8), never one under it.
             this->value_min = 0;
-            this->value_max = std::max(0.0f, std::trunc(this->value_max));
+            this->value_max = std::max(0.0f, std::ceil(this->value_max));
         }
     }
 

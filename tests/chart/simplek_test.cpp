@@ -713,7 +713,8 @@ std::vector<PricePlace> price_places() {
 // pixels the text keeps clear (its ink and their neighbours): where it
 // reads whole, there; else around each of its exact places. A place is
 // free where it keeps off every arrow and off the pixels `others` keep
-// (the price placed before it).
+// (the price placed before it). With `whole_inside_only` a text reads whole
+// only where its ink and the pixels touching it lie inside the plot.
 struct PriceReading {
     enum Seen { whole, under_arrows, lost } seen = lost;
     // Not whole where a place was free: of those, one moved from the exact places.
@@ -722,17 +723,32 @@ struct PriceReading {
 };
 
 PriceReading read_price(TfrmSimpleKMap_Graph& c, const std::string& text, int x, int y, const ArrowLayer& arrows,
-                        int within, bool low, const std::set<std::pair<int, int>>& others = {}) {
+                        int within, bool low, const std::set<std::pair<int, int>>& others = {},
+                        bool whole_inside_only = false) {
     PriceReading out;
     const TextInk ink = text_ink_of(c, text);
     const int tw = c.bmpMap->Canvas()->TextWidth(text);
     const int top = c.y_top, bottom = c.y_top + c.plot_height, right = c.x_left + c.plot_width;
     const auto text_left = [&](const PricePlace& p) { return p.left ? x - 7 - tw - p.across : x + 7 + p.across; };
     const auto text_top = [&](const PricePlace& p) { return (p.below ? y : y - 14) + p.down; };
+    // Whether the text standing at `at` keeps its ink and the pixels
+    // touching it inside the plot.
+    const auto kept_inside = [&](const TPoint& at) {
+        for (int j = 0; j < ink.height; ++j)
+            for (int i = 0; i < ink.width; ++i) {
+                const int px = at.X + i - TextInk::pad, py = at.Y + j - TextInk::pad;
+                if (ink.kept_clear(i, j) && !(px > c.x_left && px < right && py > top && py < bottom)) return false;
+            }
+        return true;
+    };
     const std::vector<PricePlace> places = price_places();
     std::optional<TPoint> at;
-    for (const PricePlace& p : places)
-        if (!at) at = reads_whole(c, ink, text_left(p), text_top(p), p.across == 0 && p.down == 0 ? within : 0);
+    for (const PricePlace& p : places) {
+        if (at) break;
+        const auto seen = reads_whole(c, ink, text_left(p), text_top(p), p.across == 0 && p.down == 0 ? within : 0);
+        if (seen && whole_inside_only && !kept_inside(*seen)) continue;
+        at = seen;
+    }
     if (at) {
         out.seen = PriceReading::whole;
         for (int j = 0; j < ink.height; ++j)
@@ -833,6 +849,62 @@ TEST(SimpleKChart, TheExtremePricesStandWholeOverWhatThePlotDrawsAfterThem) {
             }
         }
     }
+}
+
+// Where the lowest low stands a few bars older than the highest high on
+// the newest bars, the low's price takes its place right of its mark only
+// while it fits there: an index at 8,860 to 9,290, its high 9,310.25 on one
+// of the four newest bars and its low 8,855.37 one, two, three or six bars
+// older, at 84, 90, 150 and 250 px. Each price reads whole at a place whose
+// ink and the pixels touching it lie inside the plot (or, where an arrow
+// stands on every such place, under the arrows): right of the mark the low
+// ran past the plot's right end, under the legend, and read "8855.3".
+TEST(SimpleKChart, ThePricesByTheRightEndStandWholeInsideThePlot) {
+    int views = 0, prices = 0, cut = 0;
+    for (const int high_key : {1, 2, 3, 4})
+        for (const int older : {1, 2, 3, 6}) {
+            const int low_key = high_key + older;
+            KRig rig(796);
+            TfrmSimpleKMap_Graph* c = rig.chart;
+            lay_prices_over(rig.host->bars, 8860, 9290);
+            rig.host->bars[high_key].High = 9310.25;
+            rig.host->bars[low_key].Low = 8855.37;
+            c->Load_Data(0);
+            rig.host->view_start = 1;
+            rig.host->sync("KMap", "SetScrollBar", "");
+            for (const int height : {chart::kChartLeastHeight, 90, 150, 250}) {
+                const std::string name =
+                        std::to_string(high_key) + "_" + std::to_string(low_key) + "_" + std::to_string(height);
+                SCOPED_TRACE(name);
+                rig.host->setHeight(height);
+                testsupport::process_events();
+                c->Paint_Map(false);
+                ASSERT_EQ(c->ClientHeight(), height);
+                ASSERT_TRUE(c->range_valid);
+                ASSERT_EQ(static_cast<int>(c->lowest_low_bar), low_key);
+                ASSERT_EQ(static_cast<int>(c->highest_high_bar), high_key);
+                if (height == 150) testsupport::save_shot(c, "kline_right_end_" + name);
+                ++views;
+                const ArrowLayer arrows = arrows_in_view(*c);
+                std::set<std::pair<int, int>> kept;  // by the low, where the high may not stand
+                for (const bool low : {true, false}) {
+                    const int key = low ? low_key : high_key;
+                    const double price = low ? 8855.37 : 9310.25;
+                    const std::string text = low ? "8855.37" : "9310.25";
+                    const int x = c->x_left + c->plot_width - 13 - c->body_half - (key - c->view_start) * c->pitch();
+                    const int y = static_cast<int>(chart::value_to_pos(c->value_max, c->y_top, c->value_min,
+                                                                       c->y_top + c->plot_height, price));
+                    const PriceReading read = read_price(*c, text, x, y, arrows, 1, low, kept, true);
+                    ++prices;
+                    cut += read.seen == PriceReading::lost;
+                    EXPECT_NE(read.seen, PriceReading::lost)
+                            << (low ? "the low " : "the high ") << text << " at bar " << key
+                            << " not whole inside the plot where a place is free";
+                    kept.insert(read.kept.begin(), read.kept.end());
+                }
+            }
+        }
+    std::printf("views %d, prices %d: not whole inside the plot where a place was free %d\n", views, prices, cut);
 }
 
 // The K-line's value labels at the heights it gets under its indicators

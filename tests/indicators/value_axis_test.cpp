@@ -876,5 +876,89 @@ TEST(ValueAxisPicture, ALegendWritesItsValuesTooWideOneWay) {
     }
 }
 
+// VOL over an index, whose volumes are in 億 with their hundredths, in
+// 1-minute bars and in day bars alike, from the least height up: minutes
+// of 4 to 8 億 with the tallest 7.70, and a morning's minutes of 0.10 to
+// 0.95 億; the tallest 39 bars before the newest, a rise. The scale's top
+// reads at least the tallest column and every column stands inside the
+// plot: with its top cut to 7 the column of 7.70 stood over the frame into
+// the title, and with it cut to 0 the morning's columns ran up off the
+// chart.
+TEST(ValueAxisPicture, AnIndexsVolumeScaleHoldsItsTallestColumn) {
+    struct Volumes {
+        double lo, tallest;  // the others from lo up to a hundredth under the tallest
+    };
+    for (const Volumes& v : {Volumes{4.00, 7.70}, Volumes{0.10, 0.95}})
+        for (const bool minutes : {true, false})
+            for (const int height : {chart::kChartLeastHeight, 100, 150, 250, 400}) {
+                const std::string tag = "VOL over 1000 of " + FormatFloat("0.00", v.lo) + " to " +
+                                        FormatFloat("0.00", v.tallest) + " in " + (minutes ? "1-minute" : "day") +
+                                        " bars at " + std::to_string(height);
+                SCOPED_TRACE(tag);
+                testsupport::clear_test_home();
+                Chart chart("VOLMap");
+                ASSERT_NE(chart.form, nullptr);
+                auto& host = *chart.host;
+                host.bars = minutes ? testsupport::chart_series::minute_bars("1000")
+                                    : testsupport::chart_series::day_bars("1000");
+                const int newest = host.bars.newest_key(), tallest = newest + 39;
+                const int span = static_cast<int>(std::lround((v.tallest - v.lo) * 100));
+                for (auto [key, bar] : host.bars) {
+                    bar.tQ = v.lo + ((key - newest) * 37 % span) / 100.0;
+                    bar.Change = (key - newest) % 2 ? 12.5 : -7.25;
+                }
+                host.bars[tallest].tQ = v.tallest;
+                host.bars[tallest].Change = 31.4;
+                host.sbase->set("stock_id", "1000");
+                host.sbase->set("MT", "9");
+                host.stock_id = "1000";
+                host.min_tick = host.view_start = host.cursor_key = newest;
+                host.max_tick = host.bars.oldest_key();
+                host.page_bars = 150;
+                ++host.serial.generation;
+                host.setHeight(height);
+                testsupport::process_events();
+                chart.form->Load_Data(0);
+                chart.form->Paint_Map(false);
+                chart::IndicatorFormBase& f = *chart.form;
+                if (height == 150 || height == 400)
+                    testsupport::save_shot(chart.form, "vol_index_" + FormatFloat("0", v.tallest * 100) +
+                                                               (minutes ? "_minutes_" : "_days_") +
+                                                               std::to_string(height));
+                ASSERT_TRUE(f.has_range);
+                ASSERT_TRUE(tallest >= f.view_start && tallest < f.view_start + f.view_count) << "the tallest in view";
+                const std::string shown = drawn_labels(f);
+                EXPECT_GE(f.value_max, static_cast<float>(v.tallest))
+                        << "the plot's top under its tallest column  [" << shown << "]";
+                // The top label, the one drawn highest, reads at least the
+                // tallest.
+                int top_label = -1;
+                for (std::size_t i = 0; i < f.axis_labels.texts.size(); ++i)
+                    if (i < f.axis_labels.drawn.size() && f.axis_labels.drawn[i] &&
+                        (top_label < 0 ||
+                         f.axis_labels.tops[i] < f.axis_labels.tops[static_cast<std::size_t>(top_label)]))
+                        top_label = static_cast<int>(i);
+                EXPECT_GE(top_label, 0) << "no scale";
+                if (top_label >= 0) {
+                    EXPECT_GE(number_of(f.axis_labels.texts[static_cast<std::size_t>(top_label)]), v.tallest)
+                            << "the scale's top label  [" << shown << "]";
+                }
+                // No column's colour over the plot's top row: a rise's red, a
+                // fall's green.
+                TCanvas* c = f.bmpMap->Canvas();
+                int over = 0;
+                for (int y = 0; y < f.y_top; ++y)
+                    for (int x = f.x_left; x <= f.x_left + f.plot_width; ++x)
+                        over += c->Pixels(x, y) == clRed || c->Pixels(x, y) == clLime;
+                EXPECT_EQ(over, 0) << "column pixels over the plot  [" << shown << "]";
+                // The tallest column reaches up to its own row, under the top.
+                const int x = f.bar_x(tallest);
+                int column_top = -1;
+                for (int y = f.y_top + f.plot_height - 1; y >= 0; --y)
+                    if (c->Pixels(x, y) == clRed) column_top = y;
+                EXPECT_GE(column_top, f.y_top) << "the tallest column over the plot";
+            }
+}
+
 }  // namespace
 }  // namespace indicatortest
