@@ -731,9 +731,16 @@ void IndicatorFormBase::Draw_DateAxis() {
     BarReading r;
     // The values and prices in view before a price axis's room is left.
     double seen_lo = INFINITY, seen_hi = -INFINITY;
+    // The bars' prices in view, whatever the chart plots.
+    double bars_lo = INFINITY, bars_hi = -INFINITY;
     bool padded = false;
     for (int bar = view_start; bar < view_start + view_count; ++bar) {
         if (!read_bar(bar, r) || !r.valid) continue;
+        for (const double p : {r.bar->Open, r.bar->High, r.bar->Low, r.bar->Close})
+            if (std::isfinite(p) && p > 0) {
+                bars_lo = std::min(bars_lo, p);
+                bars_hi = std::max(bars_hi, p);
+            }
         for (int i = 0; i < r.count; ++i) {
             // A legend value or a hidden line takes no part in the range.
             const auto& line = config_.lines[static_cast<std::size_t>(i)];
@@ -809,6 +816,8 @@ void IndicatorFormBase::Draw_DateAxis() {
     }
     c->Pen()->Style = psSolid;
     padded_flat = has_range && padded && seen_hi - seen_lo <= std::ldexp(std::fabs(seen_hi), -20);
+    const double bars_noise = bars_hi >= bars_lo ? std::ldexp(bars_hi, -20) : 0.0;
+    flat_bars_noise = bars_hi - bars_lo <= bars_noise ? bars_noise : 0.0;
     if (!has_range) return;
     if (config_.axis == AxisKind::from_zero) {
         value_min = 0;
@@ -905,14 +914,16 @@ void IndicatorFormBase::Draw_ValueAxis() {
     bool fitted = false;
     double step = round2(fit_axis_step(lo, hi, base, count, fitted));
     // A flat view (every value shown equal, or apart by no more than the
-    // 32-bit noise of one value: a BIAS of flat prices, 0 give or take
-    // 10^-5) has no scale. Its range is rounded as to a hundredth all the
-    // same, so its line stays off the frame; a chart that raises its top
-    // (TAPI) spans a range of its own, and labels it in its least step.
+    // 32-bit noise of one value, a BIAS of flat prices 0 give or take 10^-5,
+    // or, where the bars in view are flat, of the prices the values are
+    // computed from, an ElderRay of bars at 23,100.12 0 give or take 0.004)
+    // has no scale. Its range is rounded as to a hundredth all the same, so
+    // its line stays off the frame; a chart that raises its top (TAPI)
+    // spans a range of its own, and labels it in its least step.
     const double least = least_label_step();
     const double magnitude = std::max(std::fabs(value_max), std::fabs(value_min));
     const bool flat = padded_flat || !(static_cast<double>(value_max) - value_min >
-                                       std::max(0.01 * least, std::ldexp(magnitude, -20)));
+                                       std::max({0.01 * least, std::ldexp(magnitude, -20), flat_bars_noise}));
     const bool scaled = !flat || config_.axis_top_raise > 0;
     bool fewer_lines = false;
     if (!scaled) {
@@ -953,12 +964,14 @@ void IndicatorFormBase::Draw_ValueAxis() {
     // step either side of it (at 0 too, where the rounding leaves them on
     // it); spanned by its raised top, its bottom a step below a value on the
     // grid, where that stays at 0 or above (a TAPI of bars without volume
-    // is 0, never less).
+    // is 0, never less). An end is on the grid where the grid's value held
+    // as a 32-bit float is the end (0.12 is held as 0.11999999...).
+    const auto on_end = [](double grid_value, float end) { return static_cast<float>(grid_value) == end; };
     if (flat && !scaled) {
-        if (m * step == value_max) m += 1;
-        if (n * step == value_min) n -= 1;
+        if (on_end(m * step, value_max)) m += 1;
+        if (on_end(n * step, value_min)) n -= 1;
     }
-    if (flat && scaled && n * step == value_min && (n - 1) * step >= 0) n -= 1;
+    if (flat && scaled && on_end(n * step, value_min) && (n - 1) * step >= 0) n -= 1;
     const double top_end = round2(m * step + config_.axis_top_raise), bottom_end = round2(n * step);
     value_max = static_cast<float>(top_end);
     value_min = static_cast<float>(bottom_end);

@@ -314,6 +314,10 @@ public:
     // Every value and price in view is one, the range only the room a price
     // axis leaves about it (set by the date axis).
     bool padded_flat = false;
+    // Every bar in view is at one price: the 32-bit noise of that price
+    // (2^-20 of it), which the values computed from it carry; else 0 (set
+    // by the date axis).
+    double flat_bars_noise = 0;
     // The value axis's labels as last drawn: the grid's, then the top's and
     // the bottom's.
     AxisLabels axis_labels;

@@ -489,9 +489,31 @@ TEST(ValueAxisPicture, AFlatViewDrawsNoScaleOrOneThatReadsItsLines) {
         double price, volume;
         bool scale;
     };
-    for (const Row& row :
-         {Row{"WMAMap", 0.12, 1000, false}, Row{"WMAMap", 5.00, 1000, false}, Row{"EOMMap", 5.00, 1000, false},
-          Row{"TAPIMap", 5.00, 1000, true}, Row{"TAPIMap", 23.10, 1, true}, Row{"TAPIMap", 5.00, 0, true}}) {
+    // The charts over the bars, flat at 0.12 (a 32-bit 0.11999999...) and
+    // 0.15 (0.15000000...6), and ElderRay's bull and bear power and M3avg
+    // over bars flat at 23,100.12, whose 32-bit prices less their averages
+    // are 0 give or take 0.004.
+    for (const Row& row : {Row{"WMAMap", 0.12, 1000, false},
+                           Row{"WMAMap", 5.00, 1000, false},
+                           Row{"EOMMap", 5.00, 1000, false},
+                           Row{"TAPIMap", 5.00, 1000, true},
+                           Row{"TAPIMap", 23.10, 1, true},
+                           Row{"TAPIMap", 5.00, 0, true},
+                           Row{"ALLIGATORMap", 0.12, 1000, false},
+                           Row{"KCMap", 0.12, 1000, false},
+                           Row{"CDPMap", 0.12, 1000, false},
+                           Row{"SARMap", 0.12, 1000, false},
+                           Row{"MINRMap", 0.12, 1000, false},
+                           Row{"TypicalPriceMap", 0.12, 1000, false},
+                           Row{"PriceChannelMap", 0.12, 1000, false},
+                           Row{"GoldenKLineMap", 0.12, 1000, false},
+                           Row{"MikeBaseMap", 0.12, 1000, false},
+                           Row{"ThreeCheckPointMap", 0.12, 1000, false},
+                           Row{"TowerMap", 0.12, 1000, false},
+                           Row{"CDPMap", 0.15, 1000, false},
+                           Row{"ElderRayBullishMap", 23100.12, 1000, false},
+                           Row{"ElderRayBearishMap", 23100.12, 1000, false},
+                           Row{"M3avgMap", 23100.12, 1000, false}}) {
         testsupport::clear_test_home();
         Chart chart(row.chart);
         ASSERT_NE(chart.form, nullptr) << row.chart;
@@ -515,9 +537,12 @@ TEST(ValueAxisPicture, AFlatViewDrawsNoScaleOrOneThatReadsItsLines) {
                 // The frame's top and bottom only.
                 EXPECT_EQ(pic.grid_rows.size(), 2u) << tag << ": a value grid over a flat view";
                 // The line drawn inside the plot, off its frame.
-                const int first = line_rows(f).first;
+                const auto [first, last] = line_rows(f);
                 EXPECT_TRUE(first >= f.y_top + 2 && first <= f.y_top + f.plot_height - 2)
                         << tag << ": the flat line's top at row " << first << ", the plot " << f.y_top << ".."
+                        << f.y_top + f.plot_height;
+                EXPECT_TRUE(last >= f.y_top + 2 && last <= f.y_top + f.plot_height - 2)
+                        << tag << ": the flat line's bottom at row " << last << ", the plot " << f.y_top << ".."
                         << f.y_top + f.plot_height;
                 continue;
             }
