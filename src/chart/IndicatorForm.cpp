@@ -1038,8 +1038,33 @@ void IndicatorFormBase::draw_value_labels(const std::vector<std::size_t>& order,
     axis_labels.tops.clear();
     for (std::size_t i = 0; i < n; ++i)
         axis_labels.tops.push_back(pixel_y(value_max, top, value_min, bottom, at[i]) - 5);
+    // The chart's levels are the trader's own: their labels are written
+    // first, each whole in the labels' room and a blank row clear of the
+    // others, and a value label they would cut is left out. Of two levels
+    // whose labels touch, the one nearer the scale's middle stays (20 and 30
+    // on a short chart give 30), which leaves the end's label its room.
+    level_labels = {};
+    std::vector<InkRows> taken;
+    if (config_.ref_lines_on_axis && value_max > value_min) {
+        std::vector<std::size_t> levels;
+        for (const RefLine& line : drawable_ref_lines(ref_lines)) {
+            if (!(value_min < line.level && line.level < value_max)) continue;
+            levels.push_back(level_labels.values.size());
+            level_labels.values.push_back(line.level);
+            level_labels.texts.push_back(FormatFloat("##0.00", line.level));
+            level_labels.tops.push_back(pixel_y(value_max, top, value_min, bottom, line.level) - 5);
+        }
+        const double middle = (static_cast<double>(value_max) + value_min) / 2;
+        std::stable_sort(levels.begin(), levels.end(), [&](std::size_t a, std::size_t b) {
+            return std::fabs(level_labels.values[a] - middle) < std::fabs(level_labels.values[b] - middle);
+        });
+        level_labels.drawn = draw_axis_labels(c, level_labels.texts, level_labels.tops, levels, levels.size(), label_x,
+                                              alignment, room, top, bottom, kLabel);
+        for (std::size_t i = 0; i < level_labels.drawn.size(); ++i)
+            if (level_labels.drawn[i]) taken.push_back(label_rows(c, level_labels.texts[i], level_labels.tops[i]));
+    }
     axis_labels.drawn = draw_axis_labels(c, axis_labels.texts, axis_labels.tops, order, anchors, label_x, alignment,
-                                         room, top, bottom, kLabel);
+                                         room, top, bottom, kLabel, taken);
     // The unit heads the label column, in the corner left of the title and
     // above the top label, where it takes no label's row.
     axis_labels.unit_top = -1;
@@ -1055,14 +1080,11 @@ void IndicatorFormBase::draw_value_labels(const std::vector<std::size_t>& order,
 void IndicatorFormBase::Draw_ReferenceLines() {
     if (!(value_max > value_min)) return;
     TCanvas* c = bmpMap->Canvas();
-    int label_x = 0;
-    unsigned alignment = TA_RIGHT;
-    Get_ValueLabelPos(label_x, alignment);
+    // The levels' labels came with the value labels, which make room for them.
     for (const RefLine& line : drawable_ref_lines(ref_lines)) {
         if (!(value_min < line.level && line.level < value_max)) continue;
         const int y = pixel_y(value_max, y_top, value_min, y_top + plot_height, line.level);
         draw_line_styled(c, x_left, y, x_left + plot_width, y, line.style);
-        aligned_text(c, label_x, y - 5, kLabel, alignment, FormatFloat("##0.00", line.level));
     }
     c->Pen()->Style = psSolid;
     c->Pen()->Width = 1;
