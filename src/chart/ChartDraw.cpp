@@ -505,7 +505,8 @@ std::vector<bool> labels_kept_evenly(const std::vector<InkRows>& rows, const std
 
 std::vector<bool> draw_axis_labels(TCanvas* canvas, const std::vector<std::string>& texts, const std::vector<int>& tops,
                                    const std::vector<std::size_t>& order, std::size_t anchors, int label_x,
-                                   unsigned alignment, int room, int plot_top, int plot_bottom, TColor colour) {
+                                   unsigned alignment, int room, int plot_top, int plot_bottom, TColor colour,
+                                   const std::vector<InkRows>& taken) {
     const std::size_t n = std::min(texts.size(), tops.size());
     const LabelInk ink = label_ink(canvas);
     // Each label by the rows of its own ink: "0.25" leaves the rows of a
@@ -531,6 +532,9 @@ std::vector<bool> draw_axis_labels(TCanvas* canvas, const std::vector<std::strin
     const int room_top = plot_top - 5 + ink.first, room_bottom = plot_bottom - 5 + ink.last;
     std::vector<bool> kept = labels_kept_evenly(rows, lines, ranked, ranked_anchors, room_top, room_bottom);
     kept.resize(n, false);
+    for (std::size_t i = 0; i < n; ++i)
+        for (const auto& [a, b] : taken)
+            if (kept[i] && !(rows[i].second + 1 < a || b + 1 < rows[i].first)) kept[i] = false;
     // Transparent: a label's cell is taller than its ink, and written
     // opaque it would blank the top rows of the label under it.
     if (std::find(kept.begin(), kept.end(), true) == kept.end()) return kept;

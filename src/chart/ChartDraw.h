@@ -166,10 +166,13 @@ std::vector<bool> labels_kept_evenly(const std::vector<InkRows>& rows, const std
 // labels_kept_evenly keeps of `order` (the first `anchors` first): each
 // whole within the rows from the plot's top label to its bottom one
 // (plot_top and plot_bottom its top and bottom rows) and no wider than
-// `room`; an empty text never. Whether each text was written.
+// `room`; an empty text never. A label whose ink comes within a blank row
+// of the rows `taken` (labels written beside the axis before it, a chart's
+// own levels) is left out: theirs stay whole. Whether each text was written.
 std::vector<bool> draw_axis_labels(TCanvas* canvas, const std::vector<std::string>& texts, const std::vector<int>& tops,
                                    const std::vector<std::size_t>& order, std::size_t anchors, int label_x,
-                                   unsigned alignment, int room, int plot_top, int plot_bottom, TColor colour);
+                                   unsigned alignment, int room, int plot_top, int plot_bottom, TColor colour,
+                                   const std::vector<InkRows>& taken = {});
 
 // The base step of a value axis by the larger of the two values; orders the
 // pair in place and raises max by the step when the two are equal.

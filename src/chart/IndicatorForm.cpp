@@ -731,9 +731,16 @@ void IndicatorFormBase::Draw_DateAxis() {
     BarReading r;
     // The values and prices in view before a price axis's room is left.
     double seen_lo = INFINITY, seen_hi = -INFINITY;
+    // The bars' prices in view, whatever the chart plots.
+    double bars_lo = INFINITY, bars_hi = -INFINITY;
     bool padded = false;
     for (int bar = view_start; bar < view_start + view_count; ++bar) {
         if (!read_bar(bar, r) || !r.valid) continue;
+        for (const double p : {r.bar->Open, r.bar->High, r.bar->Low, r.bar->Close})
+            if (std::isfinite(p) && p > 0) {
+                bars_lo = std::min(bars_lo, p);
+                bars_hi = std::max(bars_hi, p);
+            }
         for (int i = 0; i < r.count; ++i) {
             // A legend value or a hidden line takes no part in the range.
             const auto& line = config_.lines[static_cast<std::size_t>(i)];
@@ -809,6 +816,8 @@ void IndicatorFormBase::Draw_DateAxis() {
     }
     c->Pen()->Style = psSolid;
     padded_flat = has_range && padded && seen_hi - seen_lo <= std::ldexp(std::fabs(seen_hi), -20);
+    const double bars_noise = bars_hi >= bars_lo ? std::ldexp(bars_hi, -20) : 0.0;
+    flat_bars_noise = bars_hi - bars_lo <= bars_noise ? bars_noise : 0.0;
     if (!has_range) return;
     if (config_.axis == AxisKind::from_zero) {
         value_min = 0;
@@ -905,14 +914,16 @@ void IndicatorFormBase::Draw_ValueAxis() {
     bool fitted = false;
     double step = round2(fit_axis_step(lo, hi, base, count, fitted));
     // A flat view (every value shown equal, or apart by no more than the
-    // 32-bit noise of one value: a BIAS of flat prices, 0 give or take
-    // 10^-5) has no scale. Its range is rounded as to a hundredth all the
-    // same, so its line stays off the frame; a chart that raises its top
-    // (TAPI) spans a range of its own, and labels it in its least step.
+    // 32-bit noise of one value, a BIAS of flat prices 0 give or take 10^-5,
+    // or, where the bars in view are flat, of the prices the values are
+    // computed from, an ElderRay of bars at 23,100.12 0 give or take 0.004)
+    // has no scale. Its range is rounded as to a hundredth all the same, so
+    // its line stays off the frame; a chart that raises its top (TAPI)
+    // spans a range of its own, and labels it in its least step.
     const double least = least_label_step();
     const double magnitude = std::max(std::fabs(value_max), std::fabs(value_min));
     const bool flat = padded_flat || !(static_cast<double>(value_max) - value_min >
-                                       std::max(0.01 * least, std::ldexp(magnitude, -20)));
+                                       std::max({0.01 * least, std::ldexp(magnitude, -20), flat_bars_noise}));
     const bool scaled = !flat || config_.axis_top_raise > 0;
     bool fewer_lines = false;
     if (!scaled) {
@@ -953,12 +964,14 @@ void IndicatorFormBase::Draw_ValueAxis() {
     // step either side of it (at 0 too, where the rounding leaves them on
     // it); spanned by its raised top, its bottom a step below a value on the
     // grid, where that stays at 0 or above (a TAPI of bars without volume
-    // is 0, never less).
+    // is 0, never less). An end is on the grid where the grid's value held
+    // as a 32-bit float is the end (0.12 is held as 0.11999999...).
+    const auto on_end = [](double grid_value, float end) { return static_cast<float>(grid_value) == end; };
     if (flat && !scaled) {
-        if (m * step == value_max) m += 1;
-        if (n * step == value_min) n -= 1;
+        if (on_end(m * step, value_max)) m += 1;
+        if (on_end(n * step, value_min)) n -= 1;
     }
-    if (flat && scaled && n * step == value_min && (n - 1) * step >= 0) n -= 1;
+    if (flat && scaled && on_end(n * step, value_min) && (n - 1) * step >= 0) n -= 1;
     const double top_end = round2(m * step + config_.axis_top_raise), bottom_end = round2(n * step);
     value_max = static_cast<float>(top_end);
     value_min = static_cast<float>(bottom_end);
@@ -1025,8 +1038,33 @@ void IndicatorFormBase::draw_value_labels(const std::vector<std::size_t>& order,
     axis_labels.tops.clear();
     for (std::size_t i = 0; i < n; ++i)
         axis_labels.tops.push_back(pixel_y(value_max, top, value_min, bottom, at[i]) - 5);
+    // The chart's levels are the trader's own: their labels are written
+    // first, each whole in the labels' room and a blank row clear of the
+    // others, and a value label they would cut is left out. Of two levels
+    // whose labels touch, the one nearer the scale's middle stays (20 and 30
+    // on a short chart give 30), which leaves the end's label its room.
+    level_labels = {};
+    std::vector<InkRows> taken;
+    if (config_.ref_lines_on_axis && value_max > value_min) {
+        std::vector<std::size_t> levels;
+        for (const RefLine& line : drawable_ref_lines(ref_lines)) {
+            if (!(value_min < line.level && line.level < value_max)) continue;
+            levels.push_back(level_labels.values.size());
+            level_labels.values.push_back(line.level);
+            level_labels.texts.push_back(FormatFloat("##0.00", line.level));
+            level_labels.tops.push_back(pixel_y(value_max, top, value_min, bottom, line.level) - 5);
+        }
+        const double middle = (static_cast<double>(value_max) + value_min) / 2;
+        std::stable_sort(levels.begin(), levels.end(), [&](std::size_t a, std::size_t b) {
+            return std::fabs(level_labels.values[a] - middle) < std::fabs(level_labels.values[b] - middle);
+        });
+        level_labels.drawn = draw_axis_labels(c, level_labels.texts, level_labels.tops, levels, levels.size(), label_x,
+                                              alignment, room, top, bottom, kLabel);
+        for (std::size_t i = 0; i < level_labels.drawn.size(); ++i)
+            if (level_labels.drawn[i]) taken.push_back(label_rows(c, level_labels.texts[i], level_labels.tops[i]));
+    }
     axis_labels.drawn = draw_axis_labels(c, axis_labels.texts, axis_labels.tops, order, anchors, label_x, alignment,
-                                         room, top, bottom, kLabel);
+                                         room, top, bottom, kLabel, taken);
     // The unit heads the label column, in the corner left of the title and
     // above the top label, where it takes no label's row.
     axis_labels.unit_top = -1;
@@ -1042,14 +1080,11 @@ void IndicatorFormBase::draw_value_labels(const std::vector<std::size_t>& order,
 void IndicatorFormBase::Draw_ReferenceLines() {
     if (!(value_max > value_min)) return;
     TCanvas* c = bmpMap->Canvas();
-    int label_x = 0;
-    unsigned alignment = TA_RIGHT;
-    Get_ValueLabelPos(label_x, alignment);
+    // The levels' labels came with the value labels, which make room for them.
     for (const RefLine& line : drawable_ref_lines(ref_lines)) {
         if (!(value_min < line.level && line.level < value_max)) continue;
         const int y = pixel_y(value_max, y_top, value_min, y_top + plot_height, line.level);
         draw_line_styled(c, x_left, y, x_left + plot_width, y, line.style);
-        aligned_text(c, label_x, y - 5, kLabel, alignment, FormatFloat("##0.00", line.level));
     }
     c->Pen()->Style = psSolid;
     c->Pen()->Width = 1;

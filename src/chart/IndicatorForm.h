@@ -314,9 +314,16 @@ public:
     // Every value and price in view is one, the range only the room a price
     // axis leaves about it (set by the date axis).
     bool padded_flat = false;
+    // Every bar in view is at one price: the 32-bit noise of that price
+    // (2^-20 of it), which the values computed from it carry; else 0 (set
+    // by the date axis).
+    double flat_bars_noise = 0;
     // The value axis's labels as last drawn: the grid's, then the top's and
     // the bottom's.
     AxisLabels axis_labels;
+    // The labels of the chart's levels inside the scale as last drawn, in
+    // the order of its reference lines.
+    AxisLabels level_labels;
     std::string computed_stock_id;
     std::map<int, float> line_points, previous_points;
     std::map<int, TColor> color_table;
@@ -357,7 +364,8 @@ protected:
     // `order`, each one whole inside the room and clear of those kept before
     // it, the rest left out, every second (third ...) where they must be and
     // the first `anchors` kept first; the unit in the corner above the top
-    // label.
+    // label. Of a chart that draws its levels on the axis, the levels'
+    // labels first, a value label they would cut left out.
     void draw_value_labels(const std::vector<std::size_t>& order, std::size_t anchors, int label_x, unsigned alignment,
                            std::vector<double> at = {});
     int period_tag_count() const;

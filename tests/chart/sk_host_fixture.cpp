@@ -236,6 +236,54 @@ std::pair<int, int> text_ink(const std::string& text) {
     return ink;
 }
 
+TextReading read_text(chart::SkForm& form, const std::string& text, int right, int top, TColor colour) {
+    constexpr int pad = 2;
+    TBitmap scratch(10, 10);
+    TCanvas* s = scratch.Canvas();
+    s->Font()->Name = std::string("Arial");
+    s->Font()->Size = 9;
+    const int width = s->TextWidth(text) + 2 * pad, height = s->TextHeight(text) + 2 * pad;
+    TBitmap alone(width, height);
+    TCanvas* a = alone.Canvas();
+    a->Brush()->Color = clBlack;
+    a->FillRect(Rect(0, 0, width, height));
+    a->Font()->Name = std::string("Arial");
+    a->Font()->Size = 9;
+    a->Font()->Color = clWhite;
+    a->SetBkMode(TRANSPARENT);
+    a->TextOut(pad, pad, text);
+    // How much each pixel the ink covers, 0 .. 255.
+    const auto cover = [&](int i, int j) {
+        if (i < 0 || j < 0 || i >= width || j >= height) return 0;
+        return static_cast<int>((a->Pixels(i, j) >> 8) & 0xFF);
+    };
+    const int left = right - (width - 2 * pad) - pad, y0 = top - pad;
+    TCanvas* c = form.bmpMap->Canvas();
+    const auto channel = [](TColor p, int shift) { return static_cast<int>((p >> shift) & 0xFF); };
+    TextReading out;
+    for (int j = 0; j < height; ++j)
+        for (int i = 0; i < width; ++i) {
+            const TColor seen = c->Pixels(left + i, y0 + j);
+            const int k = cover(i, j);
+            if (k >= 128) {
+                ++out.strokes;
+                bool bright = seen != CLR_INVALID;
+                for (const int shift : {0, 8, 16}) {
+                    const int want = channel(colour, shift) * k / 255;
+                    bright = bright && std::abs(channel(seen, shift) - want) <= 24;
+                }
+                out.strokes_seen += bright;
+                continue;
+            }
+            if (k != 0) continue;
+            bool beside = false;
+            for (int dj = -1; dj <= 1; ++dj)
+                for (int di = -1; di <= 1; ++di) beside = beside || cover(i + di, j + dj) != 0;
+            if (beside && !(seen == clBlack || seen == TColor(0x404040) || seen == TColor(0x808080))) ++out.ring_inked;
+        }
+    return out;
+}
+
 AxisPicture read_axis_picture(chart::SkForm& form) {
     AxisPicture out;
     // The ink of digits in Arial 9.

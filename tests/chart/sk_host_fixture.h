@@ -150,6 +150,22 @@ AxisPicture read_axis_picture(chart::SkForm& form);
 // above the comma's tail of "1,234".
 std::pair<int, int> text_ink(const std::string& text);
 
+// How much of a label written on the chart's picture reads as it should:
+// the text in Arial 9 and `colour`, right-aligned at `right` (its last
+// column right - 1) with its top at row `top`, drawn alone on black, against
+// the chart's picture. Each pixel the text's ink covers at least half of is
+// a stroke, and each blank pixel beside its ink (its eight neighbours) is
+// its ring.
+struct TextReading {
+    int strokes = 0;       // its strokes
+    int strokes_seen = 0;  // strokes as bright there as its ink makes them
+    int ring_inked = 0;    // ring pixels with other ink than black, a grid line or the frame
+    // Whole: every stroke seen and nothing written over or touching its
+    // ink (the blank row between it and a neighbour's ink kept).
+    bool whole() const { return strokes > 0 && strokes_seen == strokes && ring_inked == 0; }
+};
+TextReading read_text(chart::SkForm& form, const std::string& text, int right, int top, TColor colour);
+
 // The test chart's form id and caption (registered once).
 constexpr int test_chart_id = 9990;
 inline const char* const test_chart_caption = "測試線圖";

@@ -9,11 +9,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "chart/RefLines.h"
 #include "chart/SkForm.h"
 #include "chart_fixture.h"
 #include "platform/StdCtrls.h"
@@ -489,9 +492,31 @@ TEST(ValueAxisPicture, AFlatViewDrawsNoScaleOrOneThatReadsItsLines) {
         double price, volume;
         bool scale;
     };
-    for (const Row& row :
-         {Row{"WMAMap", 0.12, 1000, false}, Row{"WMAMap", 5.00, 1000, false}, Row{"EOMMap", 5.00, 1000, false},
-          Row{"TAPIMap", 5.00, 1000, true}, Row{"TAPIMap", 23.10, 1, true}, Row{"TAPIMap", 5.00, 0, true}}) {
+    // The charts over the bars, flat at 0.12 (a 32-bit 0.11999999...) and
+    // 0.15 (0.15000000...6), and ElderRay's bull and bear power and M3avg
+    // over bars flat at 23,100.12, whose 32-bit prices less their averages
+    // are 0 give or take 0.004.
+    for (const Row& row : {Row{"WMAMap", 0.12, 1000, false},
+                           Row{"WMAMap", 5.00, 1000, false},
+                           Row{"EOMMap", 5.00, 1000, false},
+                           Row{"TAPIMap", 5.00, 1000, true},
+                           Row{"TAPIMap", 23.10, 1, true},
+                           Row{"TAPIMap", 5.00, 0, true},
+                           Row{"ALLIGATORMap", 0.12, 1000, false},
+                           Row{"KCMap", 0.12, 1000, false},
+                           Row{"CDPMap", 0.12, 1000, false},
+                           Row{"SARMap", 0.12, 1000, false},
+                           Row{"MINRMap", 0.12, 1000, false},
+                           Row{"TypicalPriceMap", 0.12, 1000, false},
+                           Row{"PriceChannelMap", 0.12, 1000, false},
+                           Row{"GoldenKLineMap", 0.12, 1000, false},
+                           Row{"MikeBaseMap", 0.12, 1000, false},
+                           Row{"ThreeCheckPointMap", 0.12, 1000, false},
+                           Row{"TowerMap", 0.12, 1000, false},
+                           Row{"CDPMap", 0.15, 1000, false},
+                           Row{"ElderRayBullishMap", 23100.12, 1000, false},
+                           Row{"ElderRayBearishMap", 23100.12, 1000, false},
+                           Row{"M3avgMap", 23100.12, 1000, false}}) {
         testsupport::clear_test_home();
         Chart chart(row.chart);
         ASSERT_NE(chart.form, nullptr) << row.chart;
@@ -515,9 +540,12 @@ TEST(ValueAxisPicture, AFlatViewDrawsNoScaleOrOneThatReadsItsLines) {
                 // The frame's top and bottom only.
                 EXPECT_EQ(pic.grid_rows.size(), 2u) << tag << ": a value grid over a flat view";
                 // The line drawn inside the plot, off its frame.
-                const int first = line_rows(f).first;
+                const auto [first, last] = line_rows(f);
                 EXPECT_TRUE(first >= f.y_top + 2 && first <= f.y_top + f.plot_height - 2)
                         << tag << ": the flat line's top at row " << first << ", the plot " << f.y_top << ".."
+                        << f.y_top + f.plot_height;
+                EXPECT_TRUE(last >= f.y_top + 2 && last <= f.y_top + f.plot_height - 2)
+                        << tag << ": the flat line's bottom at row " << last << ", the plot " << f.y_top << ".."
                         << f.y_top + f.plot_height;
                 continue;
             }
@@ -533,6 +561,187 @@ TEST(ValueAxisPicture, AFlatViewDrawsNoScaleOrOneThatReadsItsLines) {
             }
         }
     }
+}
+
+// A trader's levels at 20, 30, 70 and 80 on the oscillators, set in the
+// indicators' settings file, over the stock at 510-730 and the index, from
+// the least height to 400 px: every value label and every level's label
+// drawn reads whole off the picture (each stroke of its text as its ink
+// makes it, nothing over it or touching its ink, so a blank row stands
+// between it and its neighbour), inside the rows of the top and the bottom
+// label. A level's label is the trader's own: it is left out only where it
+// would touch the label of a level nearer the scale's middle or lies
+// outside those rows, and a value label the chart draws without levels is
+// left out only where it would touch a level's label. Each level's line is drawn across
+// the plot. Written with the cell of its font's height on a black ground, a
+// level's label blanked the top rows of the labels next to it: KD over the
+// stock at 150 px read "/U.UU" for 75.00 and "2U.UU" for 25.00.
+TEST(ValueAxisPicture, ATradersLevelsAndTheValueLabelsBesideThemReadWhole) {
+    constexpr TColor kAqua = 0xFFFF00, kTeal = 0x808000, kPurple = 0x800080;
+    struct Level {
+        double value;
+        const char* text;
+        TColor colour;
+    };
+    const Level levels[] = {{20, "20.00", kTeal}, {30, "30.00", kPurple}, {70, "70.00", kPurple}, {80, "80.00", kTeal}};
+    // The labels drawn and read whole: over every case, and over the stock
+    // at 84, 100, 150, 200 and 400 px.
+    struct Tally {
+        int values_drawn = 0, values_whole = 0, values_left_out = 0, values_as_levels = 0;
+        int levels = 0, levels_drawn = 0, levels_whole = 0;
+    };
+    Tally all, listed;
+    const auto [ink_first, ink_last] = testsupport::text_ink("0123456789.,");
+    // StochRSI's scale follows its values: like every such scale it draws no
+    // levels, and its value labels stand as they are.
+    struct Oscillator {
+        const char* name;
+        bool draws_levels;
+    };
+    for (const auto& [name, draws_levels] :
+         {Oscillator{"KD", true}, Oscillator{"RSI", true}, Oscillator{"WMS", true}, Oscillator{"QuickKD", true},
+          Oscillator{"StochRSI", false}, Oscillator{"MFR", true}, Oscillator{"PSY", true}, Oscillator{"RMI", true}}) {
+        for (const Bars bars : {Bars::stock, Bars::index}) {
+            testsupport::clear_test_home();
+            const std::filesystem::path ini = chart::ta_parameter_path();
+            std::filesystem::create_directories(ini.parent_path());
+            std::ofstream(ini) << "[" << name << "_RefLine]\n20=clTeal,0,0\n30=clPurple,0,0\n70=clPurple,0,0\n"
+                               << "80=clTeal,0,0\n";
+            Chart chart(name);
+            ASSERT_NE(chart.form, nullptr) << name;
+            chart::IndicatorFormBase& f = *chart.form;
+            ASSERT_EQ(f.ref_lines.size(), 4u) << name << ": the levels of the settings file";
+            for (const int height : {chart::kChartLeastHeight, 90, 100, 120, 150, 156, 200, 250, 300, 400}) {
+                const std::string tag =
+                        std::string(name) + " over " + bars_name(bars) + " at " + std::to_string(height);
+                SCOPED_TRACE(tag);
+                if (height == chart::kChartLeastHeight)
+                    load(chart, bars, height);
+                else
+                    resize(chart, height);
+                ASSERT_TRUE(f.has_range);
+                std::vector<Tally*> tallies{&all};
+                if (bars == Bars::stock && (height == chart::kChartLeastHeight || height == 100 || height == 150 ||
+                                            height == 200 || height == 400))
+                    tallies.push_back(&listed);
+                // The value labels the chart draws without levels.
+                const chart::ref_lines set = f.ref_lines;
+                f.ref_lines.clear();
+                f.Paint_Map(false);
+                std::set<std::pair<int, std::string>> without;
+                for (std::size_t i = 0; i < f.axis_labels.drawn.size(); ++i)
+                    if (f.axis_labels.drawn[i]) without.emplace(f.axis_labels.tops[i], f.axis_labels.texts[i]);
+                f.ref_lines = set;
+                f.Paint_Map(false);
+                if (bars == Bars::stock && (height == chart::kChartLeastHeight || height == 150))
+                    testsupport::save_shot(chart.form, std::string("levels_") + name + "_" + std::to_string(height));
+                int label_x = 0;
+                unsigned alignment = TA_RIGHT;
+                f.Get_ValueLabelPos(label_x, alignment);
+                ASSERT_EQ(alignment, static_cast<unsigned>(TA_RIGHT));
+                const int top = f.y_top, bottom = f.y_top + f.plot_height;
+                const int room_top = top - 5 + ink_first, room_bottom = bottom - 5 + ink_last;
+                const auto rows_of = [](const std::string& text, int label_top) {
+                    const auto ink = testsupport::text_ink(text);
+                    return std::pair<int, int>{label_top + ink.first, label_top + ink.second};
+                };
+                const auto touch = [](std::pair<int, int> a, std::pair<int, int> b) {
+                    return !(a.second + 1 < b.first || b.second + 1 < a.first);
+                };
+                // The levels' labels: shown where most of their strokes are.
+                struct Seen {
+                    const Level* level;
+                    std::pair<int, int> rows;
+                    testsupport::TextReading reading;
+                    bool shown;
+                };
+                std::vector<Seen> seen;
+                std::vector<std::pair<int, int>> shown_levels;
+                std::string picture;
+                for (const Level& level : levels) {
+                    if (!draws_levels || !(f.value_min < level.value && level.value < f.value_max)) continue;
+                    const int y =
+                            static_cast<int>(chart::value_to_pos(f.value_max, top, f.value_min, bottom, level.value));
+                    int across = 0;
+                    for (int x = f.x_left + 1; x < f.x_left + f.plot_width; ++x)
+                        across += f.bmpMap->Canvas()->Pixels(x, y) == level.colour;
+                    EXPECT_GT(across, f.plot_width / 2) << "the line of " << level.text;
+                    const auto reading = testsupport::read_text(f, level.text, label_x, y - 5, kAqua);
+                    const bool shown = 2 * reading.strokes_seen > reading.strokes;
+                    seen.push_back({&level, rows_of(level.text, y - 5), reading, shown});
+                    for (Tally* t : tallies) ++t->levels;
+                    if (shown) shown_levels.push_back(seen.back().rows);
+                    if (shown) picture += " " + std::string(level.text) + "@" + std::to_string(y - 5);
+                }
+                // A level left out stands outside the labels' rows or beside
+                // one nearer the scale's middle (20 beside 30, 80 beside 70).
+                const double middle = (f.value_max + f.value_min) / 2.0;
+                for (const Seen& s : seen) {
+                    const std::string text = s.level->text;
+                    if (!s.shown) {
+                        const bool outside = s.rows.first < room_top || s.rows.second > room_bottom;
+                        const bool beside = std::any_of(seen.begin(), seen.end(), [&](const Seen& o) {
+                            return o.shown && touch(o.rows, s.rows) &&
+                                   std::fabs(o.level->value - middle) <= std::fabs(s.level->value - middle);
+                        });
+                        EXPECT_TRUE(outside || beside) << "the level " << text << " left out, where it fits";
+                        continue;
+                    }
+                    for (Tally* t : tallies) {
+                        ++t->levels_drawn;
+                        t->levels_whole += s.reading.whole();
+                    }
+                    EXPECT_TRUE(s.reading.whole())
+                            << "the level " << text << " at rows " << s.rows.first << ".." << s.rows.second << ": "
+                            << s.reading.strokes_seen << " of " << s.reading.strokes << " strokes, "
+                            << s.reading.ring_inked << " pixels touching its ink";
+                    EXPECT_TRUE(s.rows.first >= room_top && s.rows.second <= room_bottom)
+                            << "the level " << text << " outside the labels' rows";
+                }
+                for (std::size_t i = 0; i < f.axis_labels.drawn.size(); ++i)
+                    if (f.axis_labels.drawn[i])
+                        picture += " " + f.axis_labels.texts[i] + "@" + std::to_string(f.axis_labels.tops[i]);
+                for (std::size_t i = 0; i < f.axis_labels.drawn.size(); ++i) {
+                    if (!f.axis_labels.drawn[i]) continue;
+                    const std::string& text = f.axis_labels.texts[i];
+                    const int label_top = f.axis_labels.tops[i];
+                    for (Tally* t : tallies) ++t->values_drawn;
+                    const auto reading = testsupport::read_text(f, text, label_x, label_top, kAqua);
+                    for (Tally* t : tallies) t->values_whole += reading.whole();
+                    EXPECT_TRUE(reading.whole())
+                            << "\"" << text << "\" at row " << label_top << ": " << reading.strokes_seen << " of "
+                            << reading.strokes << " strokes, " << reading.ring_inked << " pixels touching its ink  ["
+                            << picture << " ]";
+                    EXPECT_TRUE(without.count({label_top, text})) << "\"" << text << "\" drawn only beside levels";
+                }
+                for (const auto& [label_top, text] : without) {
+                    bool drawn = false;
+                    for (std::size_t i = 0; i < f.axis_labels.drawn.size(); ++i)
+                        drawn = drawn || (f.axis_labels.drawn[i] && f.axis_labels.tops[i] == label_top &&
+                                          f.axis_labels.texts[i] == text);
+                    if (drawn) continue;
+                    // The level's label says the same at the same place.
+                    const bool as_level = std::any_of(seen.begin(), seen.end(), [&](const Seen& o) {
+                        return o.shown && o.level->text == text && o.rows == rows_of(text, label_top);
+                    });
+                    for (Tally* t : tallies) {
+                        ++t->values_left_out;
+                        t->values_as_levels += as_level;
+                    }
+                    const auto rows = rows_of(text, label_top);
+                    EXPECT_TRUE(std::any_of(shown_levels.begin(), shown_levels.end(),
+                                            [&](auto r) { return touch(r, rows); }))
+                            << "\"" << text << "\" left out, where no level's label stands  [" << picture << " ]";
+                }
+            }
+        }
+    }
+    for (const auto& [what, t] : {std::pair{"every case", all}, std::pair{"the stock at 84-400 px", listed}})
+        std::printf(
+                "%s: value labels drawn %d, whole %d (%d left out beside a level, %d of them where the level's "
+                "label reads the same); levels %d, their labels drawn %d, whole %d\n",
+                what, t.values_drawn, t.values_whole, t.values_left_out, t.values_as_levels, t.levels, t.levels_drawn,
+                t.levels_whole);
 }
 
 // Every line labelled where the labels' inks leave a blank row between
