@@ -9,7 +9,10 @@ bash scripts/setup.sh
 bash scripts/build.sh --target vantoria fix
 
 BUILD_DIR="${VANTORIA_BUILD_DIR:-build}"
-export VANTORIA_HOME="${VANTORIA_HOME:-$PWD/$BUILD_DIR/home}"
+# A build folder named by an absolute path is that folder, not one under the
+# checkout.
+case "$BUILD_DIR" in /*) ;; *) BUILD_DIR="$PWD/$BUILD_DIR" ;; esac
+export VANTORIA_HOME="${VANTORIA_HOME:-$BUILD_DIR/home}"
 mkdir -p "$VANTORIA_HOME"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
