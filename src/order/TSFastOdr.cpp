@@ -63,6 +63,7 @@ TfrmTSFastOdr::~TfrmTSFastOdr() {
         if (auto* d = dynamic_cast<TfrmConfirm*>(const_cast<TComponent*>(dialog))) dialogs.push_back(d);
     for (TfrmConfirm* d : dialogs) d->drop_opener();
     frmCF = nullptr;
+    if (cboAccMix) cboAccMix->OnExit = nullptr;
     if (logFd >= 0) ::close(logFd);
 }
 

@@ -69,6 +69,7 @@ TfrmTSRevOdrH::TfrmTSRevOdrH(TComponent* owner, TPanel* host, int) : LumoraForm(
 TfrmTSRevOdrH::~TfrmTSRevOdrH() {
     // A form freed without its close (a page torn down) still leaves every
     // registry.
+    if (cboAccMix) cboAccMix->OnExit = nullptr;
     if (order_nv) {
         unwatch_trades();
         MyAccInfo::instance()->un_reg_form(this);

@@ -486,7 +486,8 @@ TEST_F(Periods, ANumberTypedIntoTheMinutesBoxWithEnterIsThatItemsPeriod) {
 // The keys that edit the minutes box's number edit it, as in any box that
 // takes a number: End, Home, the arrows left and right, BackSpace, Delete;
 // letters and marks stay out. Enter then loads what the box reads. Up and
-// Down step to the list's item before or after, loaded as a pick of it.
+// Down step to the list's item before or after, loaded as a pick of it, and
+// Tab leaves the box.
 TEST_F(Periods, TheMinutesBoxIsEditedWithTheEditingKeysAndLoadsWhatItReads) {
     current_caches("2330");
     testsupport::show_and_activate(host);
@@ -531,6 +532,11 @@ TEST_F(Periods, TheMinutesBoxIsEditedWithTheEditingKeysAndLoadsWhatItReads) {
         EXPECT_EQ(host->m_minutes, row.minutes);
         EXPECT_EQ(host->get_KMap(), &host->m_min_bars);
     }
+    // Tab leaves the box, as from any other control.
+    testsupport::click_into(host->cboMinutes);
+    ASSERT_TRUE(host->cboMinutes->Focused());
+    testsupport::press_key(host->cboMinutes, VK_TAB);
+    EXPECT_FALSE(host->cboMinutes->Focused());
 }
 
 TEST_F(Periods, AdjustedKindIsSetAsideForMinutesAndComesBack) {
