@@ -7,6 +7,7 @@
 
 #include "chart/ChartDraw.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 
@@ -563,8 +564,26 @@ void TfrmSuperSk::cboMinutesSelect(TObject*) {
     changeTickType();
 }
 
+namespace {
+bool is_digit_char(wchar_t c) { return c >= L'0' && c <= L'9'; }
+}  // namespace
+
 void TfrmSuperSk::cboMinutesKeyPress(TObject* s, wchar_t& key) {
-    if (key != 13) return;
+    if (key != 13) {
+        // Only digits are typed into the box; BackSpace edits it and Tab
+        // leaves it. A mark that reaches the box without a key code of its
+        // own (a shifted digit, a mark of another keyboard) stays out too.
+        if (key != 8 && key != 9 && !is_digit_char(key)) key = 0;
+        return;
+    }
+    // A typed number that the list holds is that item, as if picked ("030"
+    // is "30"); the list's first item and any other number are minutes typed.
+    const std::string text = trim_blanks(cboMinutes->Text());
+    const std::size_t first = text.find_first_not_of('0');
+    if (first != std::string::npos && std::all_of(text.begin(), text.end(), [](char c) { return is_digit_char(c); })) {
+        const int item = cboMinutes->Items()->IndexOf(text.substr(first));
+        if (item > 0) cboMinutes->setItemIndex(item);
+    }
     if (cboMinutes->ItemIndex() <= 0) {
         m_tick_type = 99;
         changeTickType();
@@ -574,6 +593,19 @@ void TfrmSuperSk::cboMinutesKeyPress(TObject* s, wchar_t& key) {
 }
 
 void TfrmSuperSk::cboMinutesKeyDown(TObject*, WORD& key, TShiftState) {
-    if (key == 13 || (key >= '0' && key <= '9') || (key >= 0x60 && key <= 0x69)) return;
-    key = 0;
+    if (key == VK_RETURN || (key >= '0' && key <= '9') || (key >= VK_NUMPAD0 && key <= VK_NUMPAD9)) return;
+    // The keys that edit the typed number, and Tab to leave the box. Up and
+    // Down step through the list as a pick of the item they reach does.
+    switch (key) {
+        case VK_BACK:
+        case VK_DELETE:
+        case VK_HOME:
+        case VK_END:
+        case VK_LEFT:
+        case VK_RIGHT:
+        case VK_UP:
+        case VK_DOWN:
+        case VK_TAB: return;
+        default: key = 0;
+    }
 }

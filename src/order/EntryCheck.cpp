@@ -7,6 +7,7 @@
 #include "core/Helpers.h"
 #include "core/IUtil.h"
 #include "core/NameValue.h"
+#include "order/DialogSupport.h"
 #include "order/StockEntry.h"
 #include "platform/StdCtrls.h"
 
@@ -15,6 +16,24 @@ namespace order {
 namespace {
 bool has_bt(const std::string& id) { return id.find(".BT") != std::string::npos; }
 }  // namespace
+
+int named_account(TComboBox* combo) {
+    if (!combo) return -1;
+    const std::string text = trim_blanks(combo->Text());
+    if (text.empty()) return -1;
+    TStrings* items = combo->Items();
+    const int same = items->IndexOf(text);
+    if (same >= 0) return same;
+    if (text.size() != 13 || text[4] != '-' || text[11] != '-') return -1;
+    const std::string account = upper_text(text);
+    int found = -1;
+    for (int i = 0; i < items->Count(); ++i) {
+        if (upper_text((*items)[i].substr(0, 13)) != account) continue;
+        if (found >= 0) return -1;
+        found = i;
+    }
+    return found;
+}
 
 void EntryCheck::fault(const std::string& line, TControl* focus) {
     if (msg_.empty() && focus) MyIUtil::instance()->focus_select_all(focus);

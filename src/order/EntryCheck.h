@@ -18,6 +18,12 @@ class TEdit;
 
 namespace order {
 
+// The item of an account box that the box's text names, -1 when it names
+// none: the item itself, or the account "BBBB-AAAAAA-C" that begins exactly
+// one item, without the holder's name that follows it there (blanks around
+// the text aside). An agent's box takes typed and pasted accounts.
+int named_account(TComboBox* combo);
+
 class EntryCheck {
 public:
     // Writes into `order`, which outlives the check.

@@ -21,6 +21,7 @@
 #include "forms/RtTickLink.h"
 #include "order/Confirm.h"
 #include "order/DialogSupport.h"
+#include "order/EntryCheck.h"
 #include "platform/Files.h"
 #include "trade/TDay.h"
 
@@ -62,6 +63,7 @@ TfrmTSFastOdr::~TfrmTSFastOdr() {
         if (auto* d = dynamic_cast<TfrmConfirm*>(const_cast<TComponent*>(dialog))) dialogs.push_back(d);
     for (TfrmConfirm* d : dialogs) d->drop_opener();
     frmCF = nullptr;
+    if (cboAccMix) cboAccMix->OnExit = nullptr;
     if (logFd >= 0) ::close(logFd);
 }
 
@@ -131,6 +133,7 @@ void TfrmTSFastOdr::wire_events() {
     cboAccMix->OnChange = [this](TObject* s) { cboAccMixChange(s); };
     cboAccMix->OnSelect = [this](TObject* s) { cboAccMixSelect(s); };
     cboAccMix->OnKeyDown = [this](TObject* s, WORD& k, TShiftState sh) { cboAccMixKeyDown(s, k, sh); };
+    cboAccMix->OnExit = [this](TObject* s) { cboAccMixExit(s); };
     btnIDQuery0->OnClick = [this](TObject* s) { btnIDQuery0Click(s); };
 
     edtquoted_price->OnChange = [this](TObject* s) { edtquoted_priceChange(s); };
@@ -252,6 +255,8 @@ void TfrmTSFastOdr::FormClose(TObject* Sender, TCloseAction& Action) {
     if (logFd >= 0) ::close(logFd);
     logFd = -1;
     orderRec.reset();
+    // The focus leaving the account box as the box goes makes nothing current.
+    cboAccMix->OnExit = nullptr;
     entry->release();
     MyAccInfo::instance()->un_reg_form(this);
     Action = caFree;
@@ -327,6 +332,7 @@ void TfrmTSFastOdr::cboAccMixEnter(TObject* Sender) {
 void TfrmTSFastOdr::cboAccMixSelect(TObject*) {
     if (cboAccMix->Items()->Count() == 0) return;
     accFromList = true;
+    curAcc = cboAccMix->Text();
     AccInfo* acc = MyAccInfo::instance();
     acc->set_cur_acc(nullptr, cboAccMix->Text());
     const std::string ag = acc->get_value(order::account_key(cboAccMix->Text()), "cdAG");
@@ -340,7 +346,21 @@ void TfrmTSFastOdr::cboAccMixChange(TObject*) {
 
 void TfrmTSFastOdr::cboAccMixKeyDown(TObject* Sender, WORD& Key, TShiftState Shift) {
     accFromList = true;
+    if (Key == VK_RETURN) make_typed_account_current();
     if (is_digit_key(Key)) LumoraForm::FormKeyDown(Sender, Key, Shift);
+}
+
+void TfrmTSFastOdr::cboAccMixExit(TObject*) { make_typed_account_current(); }
+
+// The box's OnSelect is a pick from its list only; an agent's account put in
+// as text is taken here, on Enter and when the box is left.
+void TfrmTSFastOdr::make_typed_account_current() {
+    if (cboAccMix->Style() == csDropDownList) return;
+    const int item = order::named_account(cboAccMix);
+    if (item < 0) return;
+    const std::string account = cboAccMix->Items()->Strings(item);
+    if (cboAccMix->Text() != account) cboAccMix->setText(account);
+    if (account != curAcc) cboAccMixSelect(cboAccMix);
 }
 
 void TfrmTSFastOdr::FormKeyDown(TObject* Sender, WORD& Key, TShiftState Shift) {

@@ -54,6 +54,10 @@ public:
     void cboAccMixSelect(TObject* Sender);
     void cboAccMixChange(TObject* Sender);
     void cboAccMixKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
+    void cboAccMixExit(TObject* Sender);
+    // An account of the list typed or pasted into an agent's box becomes
+    // current as a pick of it does (once: not while it is current already).
+    void make_typed_account_current();
 
     // Order check and the reverse fill.
     bool check_order(bool send);
@@ -101,6 +105,7 @@ public:
     // The dialogs' copies, each until its dialog is destroyed (see above).
     std::map<const TComponent*, std::unique_ptr<NameValue>> confirmCopies;
     bool accFromList = true;
+    std::string curAcc;  // the account the box last made current
     bool tickPricing = false;
     int logFd = -1;
     std::string appStyle;

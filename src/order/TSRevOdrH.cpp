@@ -69,6 +69,7 @@ TfrmTSRevOdrH::TfrmTSRevOdrH(TComponent* owner, TPanel* host, int) : LumoraForm(
 TfrmTSRevOdrH::~TfrmTSRevOdrH() {
     // A form freed without its close (a page torn down) still leaves every
     // registry.
+    if (cboAccMix) cboAccMix->OnExit = nullptr;
     if (order_nv) {
         unwatch_trades();
         MyAccInfo::instance()->un_reg_form(this);
@@ -168,6 +169,7 @@ void TfrmTSRevOdrH::build_entry_panel() {
     cboAccMix->OnChange = [this](TObject* s) { cboAccMixChange(s); };
     cboAccMix->OnSelect = [this](TObject* s) { cboAccMixSelect(s); };
     cboAccMix->OnKeyDown = [this](TObject* s, WORD& k, TShiftState sh) { cboAccMixKeyDown(s, k, sh); };
+    cboAccMix->OnExit = [this](TObject* s) { cboAccMixExit(s); };
     butSendReserv->OnClick = [this](TObject* s) { butSendReservClick(s); };
     btnResetOrder->OnClick = [this](TObject* s) { btnResetOrderClick(s); };
 }
@@ -326,6 +328,8 @@ void TfrmTSRevOdrH::FormCreate(TObject*) {
 
 void TfrmTSRevOdrH::FormClose(TObject* Sender, TCloseAction& Action) {
     order_nv.reset();
+    // The focus leaving the account box as the box goes makes nothing current.
+    cboAccMix->OnExit = nullptr;
     unwatch_trades();
     MyAccInfo::instance()->un_reg_form(this);
     gcol.reset();
@@ -368,6 +372,7 @@ void TfrmTSRevOdrH::FormKeyDown(TObject* Sender, WORD& Key, TShiftState Shift) {
             SelectNext(at, true, true);
         } else if (auto* combo = dynamic_cast<TComboBox*>(at)) {
             if (combo->Style() != csDropDownList) combo->setText(trim_blanks(combo->Text()));
+            if (combo == cboAccMix) make_typed_account_current();
             SelectNext(at, true, true);
         } else if (dynamic_cast<TRadioButton*>(at)) {
             SelectNext(at, true, true);

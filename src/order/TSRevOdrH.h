@@ -92,6 +92,10 @@ public:
     void cboAccMixChange(TObject* Sender);
     void cboAccMixSelect(TObject* Sender);
     void cboAccMixKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
+    void cboAccMixExit(TObject* Sender);
+    // An account of the list typed or pasted into an agent's box becomes
+    // current as a pick of it does (once: not while it is current already).
+    void make_typed_account_current();
     void btnIDQuery0Click(TObject* Sender);
     void btnMbsQryClick(TObject* Sender);
     bool check_order();

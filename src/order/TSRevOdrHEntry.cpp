@@ -215,6 +215,20 @@ void TfrmTSRevOdrH::cboAccMixChange(TObject*) {
     if (app_style == "AGENT") acc_check = false;
 }
 
+void TfrmTSRevOdrH::cboAccMixExit(TObject*) { make_typed_account_current(); }
+
+// The box's OnSelect is a pick from its list only; an agent's account put in
+// as text is taken here, on Enter and when the box is left, so the grid
+// lists that account's staged orders.
+void TfrmTSRevOdrH::make_typed_account_current() {
+    if (cboAccMix->Style() == csDropDownList) return;
+    const int item = order::named_account(cboAccMix);
+    if (item < 0) return;
+    const std::string account = cboAccMix->Items()->Strings(item);
+    if (cboAccMix->Text() != account) cboAccMix->setText(account);
+    if (account != last_acc) cboAccMixSelect(cboAccMix);
+}
+
 void TfrmTSRevOdrH::cboAccMixSelect(TObject*) {
     if (cboAccMix->Items()->Count() == 0) return;
     acc_check = true;

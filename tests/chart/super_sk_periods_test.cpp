@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "stores/MinTick.h"
@@ -16,10 +17,12 @@
 #include "core/GVar.h"
 #include "core/NameValue.h"
 #include "forms/RtTickLink.h"
+#include "forms/ShellLink.h"
 #include "platform/Buttons.h"
 #include "platform/StdCtrls.h"
 #include "super_sk_fixture.h"
 #include "support/chart_series.h"
+#include "support/gui_driver.h"
 
 using namespace sktest;
 namespace cs = testsupport::chart_series;
@@ -398,6 +401,142 @@ TEST_F(Periods, PeriodButtonsAndTheMinutesBox) {
     key = '4';
     host->cboMinutesKeyDown(host->cboMinutes, key, TShiftState());
     EXPECT_EQ(key, '4');
+}
+
+namespace {
+
+// The quick minute button down, by its caption ("" when none is).
+std::string minute_button_down(TfrmSuperSk* host) {
+    std::string down;
+    for (TSpeedButton* b : {host->btnMin1, host->btnMin5, host->btnMin10, host->btnMin30})
+        if (b->Down()) down += b->Caption();
+    return down;
+}
+
+// A host given a page form to hold its chart panels, as the main window
+// gives it, so that it writes its layout.
+struct PagedHost {
+    PagedHost() {
+        forms::shell().new_embedded_page = [](TComponent* owner, TPanel* host) -> TWinControl* {
+            auto* page = new TPanel(owner);
+            page->setParent(host);
+            return page;
+        };
+        host = new_host();
+        forms::shell().new_embedded_page = nullptr;
+    }
+    ~PagedHost() { close_host(host); }
+    TfrmSuperSk* host;
+};
+
+}  // namespace
+
+// A number typed over the minutes box's text with Enter, as a trader types
+// it (the box's text selected with a double-click). A number the list holds
+// is that item's period: its code, its quick button, and a layout saved and
+// opened again shows that period. The list's first item ("1") and any other
+// number are minutes typed (code 99), and a layout keeps that code.
+TEST_F(Periods, ANumberTypedIntoTheMinutesBoxWithEnterIsThatItemsPeriod) {
+    current_caches("2330");
+    PagedHost paged;
+    TfrmSuperSk* typed_host = paged.host;
+    testsupport::show_and_activate(typed_host);
+    open_stock(typed_host, "2330");
+    struct Row {
+        const char* typed;
+        int tick_type;
+        int minutes;
+        const char* box;
+        const char* button;  // the quick button down
+    } rows[] = {
+            {"30", 7, 30, "30", "30"}, {"5", 4, 5, "5", "5"},      {"10", 5, 10, "10", "10"}, {"15", 6, 15, "15", ""},
+            {"60", 8, 60, "60", ""},   {"030", 7, 30, "30", "30"}, {"45", 99, 45, "45", ""},  {"1", 99, 1, "1", ""},
+    };
+    typed_host->btnMinuteClick(typed_host->btnMinute);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.typed);
+        // From 10-minute bars, so that each row is a change.
+        testsupport::click(typed_host->btnMin10);
+        ASSERT_EQ(typed_host->m_tick_type, 5);
+        testsupport::focus(typed_host->cboMinutes);
+        testsupport::double_click(typed_host->cboMinutes, 8, typed_host->cboMinutes->Height() / 2);
+        testsupport::type_text(typed_host->cboMinutes, row.typed);
+        testsupport::press_key(typed_host->cboMinutes, VK_RETURN);
+        EXPECT_EQ(typed_host->m_tick_type, row.tick_type);
+        EXPECT_EQ(typed_host->m_minutes, row.minutes);
+        EXPECT_EQ(typed_host->cboMinutes->Text(), row.box);
+        EXPECT_EQ(minute_button_down(typed_host), row.button);
+        EXPECT_EQ(typed_host->get_KMap(), &typed_host->m_min_bars);
+
+        const std::string layout = typed_host->get_setting();
+        ASSERT_FALSE(layout.empty());
+        TfrmSuperSk* opened = new_host();
+        opened->set_Data(layout);
+        opened->show_Data();
+        EXPECT_EQ(opened->m_tick_type, row.tick_type) << "the layout opened again";
+        if (row.tick_type != 99) {
+            EXPECT_EQ(opened->m_minutes, row.minutes);
+            EXPECT_EQ(opened->cboMinutes->Text(), row.box);
+            EXPECT_EQ(minute_button_down(opened), row.button);
+        }
+        close_host(opened);
+    }
+}
+
+// The keys that edit the minutes box's number edit it, as in any box that
+// takes a number: End, Home, the arrows left and right, BackSpace, Delete;
+// letters and marks stay out. Enter then loads what the box reads. Up and
+// Down step to the list's item before or after, loaded as a pick of it, and
+// Tab leaves the box.
+TEST_F(Periods, TheMinutesBoxIsEditedWithTheEditingKeysAndLoadsWhatItReads) {
+    current_caches("2330");
+    testsupport::show_and_activate(host);
+    open_stock(host, "2330");
+    host->btnMinuteClick(host->btnMinute);
+    using Keys = std::vector<std::variant<WORD, std::string>>;
+    struct Row {
+        const char* name;
+        Keys keys;  // after a click in the box reading "60"
+        const char* box;
+        int tick_type;
+        int minutes;
+    } rows[] = {
+            {"End, two BackSpaces, 45", {WORD(VK_END), WORD(VK_BACK), WORD(VK_BACK), "45"}, "45", 99, 45},
+            {"Home, two Deletes, 15", {WORD(VK_HOME), WORD(VK_DELETE), WORD(VK_DELETE), "15"}, "15", 6, 15},
+            {"End, Left, BackSpace, 3", {WORD(VK_END), WORD(VK_LEFT), WORD(VK_BACK), "3"}, "30", 7, 30},
+            {"Home, Right, Delete", {WORD(VK_HOME), WORD(VK_RIGHT), WORD(VK_DELETE)}, "6", 99, 6},
+            {"letters and marks typed among digits",
+             {WORD(VK_END), WORD(VK_BACK), WORD(VK_BACK), "4a.%-B 5"},
+             "45",
+             99,
+             45},
+            {"Up", {WORD(VK_UP)}, "30", 7, 30},
+            {"Down from 60, the last item", {WORD(VK_DOWN)}, "60", 8, 60},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        testsupport::pick_combo_item(host->cboMinutes, "60");
+        ASSERT_EQ(host->m_tick_type, 8);
+        ASSERT_EQ(host->cboMinutes->Text(), "60");
+        testsupport::click_into(host->cboMinutes);
+        for (const auto& k : row.keys) {
+            if (const WORD* key = std::get_if<WORD>(&k))
+                testsupport::press_key(host->cboMinutes, *key);
+            else
+                testsupport::type_text(host->cboMinutes, std::get<std::string>(k));
+        }
+        EXPECT_EQ(host->cboMinutes->Text(), row.box) << "before Enter";
+        testsupport::press_key(host->cboMinutes, VK_RETURN);
+        EXPECT_EQ(host->cboMinutes->Text(), row.box);
+        EXPECT_EQ(host->m_tick_type, row.tick_type);
+        EXPECT_EQ(host->m_minutes, row.minutes);
+        EXPECT_EQ(host->get_KMap(), &host->m_min_bars);
+    }
+    // Tab leaves the box, as from any other control.
+    testsupport::click_into(host->cboMinutes);
+    ASSERT_TRUE(host->cboMinutes->Focused());
+    testsupport::press_key(host->cboMinutes, VK_TAB);
+    EXPECT_FALSE(host->cboMinutes->Focused());
 }
 
 TEST_F(Periods, AdjustedKindIsSetAsideForMinutesAndComesBack) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -17,6 +18,7 @@
 #include "app/MainForm.h"
 #include "chart/SkForm.h"
 #include "chart/TfrmSuperSk.h"
+#include "core/WINURL.h"
 #include "e2e/session_fixture.h"
 #include "platform/Buttons.h"
 #include "support/gui_driver.h"
@@ -145,6 +147,59 @@ TEST_F(ChartMinutes, TheMinutesTradedWhileDayOrWeekBarsAreShownAreInTheMinuteBar
     e2e::shot(main(), 2, "five-minutes-after-week-bars");
     ASSERT_TRUE(show_period(host->btnMin1, &host->m_min_bars));
     expect_every_minute("1-minute bars again");
+
+    EXPECT_TRUE(boxes.texts().empty()) << e2e::joined(boxes.texts());
+    e2e::leave_through_the_menu(main(), *terminal, boxes);
+}
+
+// The minutes box typed as a trader types into it while 2330 trades: a
+// click in the box reading "60", End, two BackSpaces, "45" and Enter give
+// 45-minute bars that hold every minute traded; "30" typed over the text the
+// same way and Enter is the 30-minute period, its quick button down and the
+// chart's layout keeping it; a letter typed among the digits stays out.
+TEST_F(ChartMinutes, TheMinutesBoxTypedAsATraderTypesLoadsWhatItReads) {
+    ASSERT_TRUE(open_2330());
+    ASSERT_TRUE(trade("10:00:10", 3));
+    testsupport::click(host->btnMinute);
+    ASSERT_TRUE(e2e::wait_for([&] { return host->get_KMap() == &host->m_min_bars && host->m_minutes == 60; }));
+    ASSERT_EQ(host->cboMinutes->Text(), "60");
+    auto retype = [&](const std::string& text) {
+        testsupport::click_into(host->cboMinutes);
+        for (WORD key : {WORD(VK_END), WORD(VK_BACK), WORD(VK_BACK)}) testsupport::press_key(host->cboMinutes, key);
+        testsupport::type_text(host->cboMinutes, text);
+        testsupport::press_key(host->cboMinutes, VK_RETURN);
+    };
+
+    retype("4x5");
+    ASSERT_TRUE(trade("10:01:10", 5));
+    ASSERT_TRUE(trade("10:02:40", 7));
+    EXPECT_EQ(host->cboMinutes->Text(), "45");
+    EXPECT_EQ(host->m_tick_type, 99);
+    EXPECT_EQ(host->m_minutes, 45);
+    expect_every_minute("45 minutes typed");
+    e2e::shot(main(), 3, "forty-five-minutes-typed");
+
+    retype("30");
+    ASSERT_TRUE(trade("10:03:10", 11));
+    EXPECT_EQ(host->cboMinutes->Text(), "30");
+    EXPECT_EQ(host->m_tick_type, 7);
+    EXPECT_EQ(host->m_minutes, 30);
+    EXPECT_TRUE(host->btnMin30->Down());
+    expect_every_minute("30 typed");
+    // The chart's layout: the stock, then the shown state, the bar width
+    // and the period code.
+    const std::string layout = host->get_setting();
+    ASSERT_EQ(layout.rfind("SKPANEL", 0), 0u);
+    const std::string decoded = WINURL::decode64(layout.substr(7));
+    EXPECT_EQ(decoded.rfind("2330,", 0), 0u) << decoded;
+    std::vector<std::string> fields;
+    for (std::size_t at = 0, comma; at <= decoded.size(); at = comma + 1) {
+        comma = std::min(decoded.find(',', at), decoded.size());
+        fields.push_back(decoded.substr(at, comma - at));
+    }
+    ASSERT_GT(fields.size(), 3u);
+    EXPECT_EQ(fields[3], "7");
+    e2e::shot(main(), 4, "thirty-minutes-typed");
 
     EXPECT_TRUE(boxes.texts().empty()) << e2e::joined(boxes.texts());
     e2e::leave_through_the_menu(main(), *terminal, boxes);

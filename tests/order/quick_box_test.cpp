@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "account/AccInfo.h"
+#include "account/AccountHooks.h"
 #include "core/DiffDT.h"
 #include "core/GVar.h"
 #include "core/WINURL.h"
@@ -26,6 +27,7 @@
 #include "order/SelectQty.h"
 #include "platform/Files.h"
 #include "quick_box_fixture.h"
+#include "support/gui_driver.h"
 #include "support/test_home.h"
 
 using namespace boxtest;
@@ -515,6 +517,77 @@ TEST_F(QuickBox, EnterCompletesANameAndDigitsInTheAccountOpenTheFinder) {
 
     box->pnl0MouseDown(box->pnl0, mbRight, TShiftState(), 1, 1);
     EXPECT_EQ(MyGVar::instance()->get("pm_id"), "2330.BT");
+}
+
+// An agent's account box takes text. An account of its list pasted into it
+// becomes current as a pick of it does, on Enter and when a click elsewhere
+// leaves the box: the account service's account (the page's bills and
+// inventory refreshed), the day-trade note, the stock entry run again for it;
+// once, also when the box is left again, and a pick from the list followed
+// by a click elsewhere runs once too. A text naming no account of the list
+// stays as it is and makes nothing current.
+TEST_F(QuickBox, AnAgentsPastedAccountIsMadeCurrentOnEnterAndWhenTheBoxIsLeft) {
+    MyGVar::instance()->set("APP_STYLE", "agent");
+    int refreshes = 0;
+    account::hooks().chk_depbill_onTop = [&](const std::string&, IFormBase*) { ++refreshes; };
+    enum Act { Enter, ClickElsewhere, PickThenClickElsewhere };
+    struct Case {
+        const char* name;
+        bool long_box;
+        const char* pasted;  // or picked
+        Act act;
+        const char* reads;    // the box's text afterwards
+        const char* current;  // the account made current
+    } cases[] = {
+            {"square box, Enter", false, kMixOther, Enter, kMixOther, kMixOther},
+            {"square box, a click elsewhere", false, kMixOther, ClickElsewhere, kMixOther, kMixOther},
+            {"long box, Enter", true, kMixOther, Enter, kMixOther, kMixOther},
+            {"long box, a click elsewhere", true, kMixOther, ClickElsewhere, kMixOther, kMixOther},
+            {"the account alone, in lower case", false, " 9a95-777777-7 ", Enter, kMixOther, kMixOther},
+            {"the account alone, a click elsewhere", true, "9A95-777777-7", ClickElsewhere, kMixOther, kMixOther},
+            {"an account outside the list", false, "9A95-999999-9", Enter, "9A95-999999-9", kMix},
+            {"outside the list, a click elsewhere", true, "9A95-999999-9", ClickElsewhere, "9A95-999999-9", kMix},
+            {"picked from the list", false, kMixOther, PickThenClickElsewhere, kMixOther, kMixOther},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MyAccInfo::instance()->set_cur_acc(nullptr, kMix);
+        MyAccInfo::instance()->set_value("9A957777777", "cdAG", "X");
+        TfrmTSFastOdr* box = c.long_box ? static_cast<TfrmTSFastOdr*>(open_long()) : open_square();
+        testsupport::show_and_activate(box);
+        ASSERT_EQ(box->cboAccMix->Style(), csDropDown);
+        ASSERT_EQ(box->cboAccMix->Text(), kMix);
+        testsupport::type_text(box->edtstock_id, "2330");
+        ASSERT_NE(box->stockRec, nullptr);
+        const int queries = margin_requests();
+        refreshes = 0;
+
+        if (c.act == PickThenClickElsewhere) {
+            testsupport::click_into(box->cboAccMix);
+            testsupport::pick_combo_item(box->cboAccMix, c.pasted);
+        } else {
+            testsupport::paste_text(box->cboAccMix, c.pasted);
+        }
+        if (c.act == Enter)
+            testsupport::press_key(box->cboAccMix, VK_RETURN);
+        else
+            testsupport::click_into(box->edtquantity);
+        tick(box, "2330", 20.5f);
+        const bool taken = std::string(c.current) != kMix;
+        EXPECT_EQ(box->cboAccMix->Text(), c.reads);
+        EXPECT_EQ(MyAccInfo::instance()->get_cur_acc(), c.current);
+        EXPECT_EQ(refreshes, taken ? 1 : 0) << "bills and inventory refreshed";
+        EXPECT_EQ(box->labAccCdAg->Caption(), taken ? "此帳號 : 可現買賣沖" : "");
+        EXPECT_EQ(margin_requests(), queries + (taken ? 1 : 0)) << "the stock entry for the account";
+
+        // Into the box and out of it again: nothing more.
+        testsupport::click_into(box->cboAccMix);
+        testsupport::click_into(box->edtstock_id);
+        EXPECT_EQ(margin_requests(), queries + (taken ? 1 : 0));
+        EXPECT_EQ(refreshes, taken ? 1 : 0);
+        close(box);
+    }
+    account::hooks().chk_depbill_onTop = nullptr;
 }
 
 TEST_F(QuickBox, StockPickerFillsOrEmptiesTheStock) {

@@ -446,6 +446,70 @@ TEST_F(StagingTest, AgentMayStageAnAccountOutsideTheList) {
     EXPECT_EQ(box->order_nv->get("acc_mix"), "9A95-999999-9");
 }
 
+// An agent's account pasted into the account box, then Enter or a click
+// elsewhere, is the box's account as a pick of it is: the grid lists that
+// account's staged orders, and an order staged for it is listed with them,
+// while trades go on. A text naming no account of the list leaves the grid
+// on the account it lists.
+TEST_F(StagingTest, AnAgentsPastedAccountIsTheGridsOnEnterAndWhenTheBoxIsLeft) {
+    struct Case {
+        const char* name;
+        const char* pasted;
+        bool enter;          // Enter, else a click on the stock edit
+        const char* reads;   // the box's text afterwards
+        const char* listed;  // the account whose orders the grid lists
+    } cases[] = {
+            {"Enter", dialogtest::kMixOther, true, dialogtest::kMixOther, dialogtest::kMixOther},
+            {"a click elsewhere", dialogtest::kMixOther, false, dialogtest::kMixOther, dialogtest::kMixOther},
+            {"the account alone, Enter", "9A95-777777-7", true, dialogtest::kMixOther, dialogtest::kMixOther},
+            {"the account alone in lower case, a click elsewhere", " 9a95-777777-7", false, dialogtest::kMixOther,
+             dialogtest::kMixOther},
+            {"an account outside the list", "9A95-999999-9", true, "9A95-999999-9", dialogtest::kMix},
+    };
+    Dealed_Tick tick;
+    tick.tP = 20.55f;
+    NameValue trade;
+    trade.set("data_type", "RtTick");
+    trade.set("stock_id", "2330");
+    trade.set_data(&tick);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        MyGVar::instance()->set("APP_STYLE", "agent");
+        stage({{"acc_mix", dialogtest::kMix}, {"stock_id", "2317"}});
+        stage({{"acc_mix", dialogtest::kMixOther}, {"stock_id", "1101"}});
+        rev()->set_sel_grp("A");
+        open_box();
+        testsupport::show_and_activate(box);
+        ASSERT_EQ(box->cboAccMix->Style(), csDropDown);
+        ASSERT_EQ(box->cboAccMix->Text(), dialogtest::kMix);
+        ASSERT_EQ(rows(), 1);
+        ASSERT_EQ(cell("stock_id", 1), "2317");
+
+        testsupport::paste_text(box->cboAccMix, c.pasted);
+        if (c.enter)
+            testsupport::press_key(box->cboAccMix, VK_RETURN);
+        else
+            testsupport::click_into(box->edtstk_id);
+        box->Update_Form(&trade);
+        EXPECT_EQ(box->cboAccMix->Text(), c.reads);
+        const bool other = std::string(c.listed) == dialogtest::kMixOther;
+        EXPECT_EQ(rows(), 1);
+        EXPECT_EQ(cell("stock_id", 1), other ? "1101" : "2317");
+        if (!other) continue;
+
+        // An order staged now is the account's, and listed.
+        box->chkClear->setChecked(false);
+        enter("2330", "3", "20.5");
+        box->Update_Form(&trade);
+        box->butSendReservClick(box->butSendReserv);
+        ASSERT_EQ(rev()->get_list().size(), 3u);
+        EXPECT_EQ(rev()->get_list().back()->get("acc_mix"), dialogtest::kMixOther);
+        EXPECT_EQ(rows(), 2);
+        EXPECT_EQ(cell("stock_id", 1) + " " + cell("stock_id", 2), "1101 2330");
+    }
+}
+
 // A price picked in a quote form of the page fills the panel; the session
 // is told by the clock.
 TEST_F(StagingTest, PlaceOrderFillsThePanelBySession) {

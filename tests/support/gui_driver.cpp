@@ -4,6 +4,7 @@
 #include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
@@ -169,6 +170,13 @@ void press_key(TWinControl* target, WORD key, TShiftState shift, bool up) {
     process_events();
 }
 
+void paste_text(TWinControl* target, const std::string& text) {
+    if (!target) return;
+    QApplication::clipboard()->setText(QString::fromStdString(text));
+    press_key(target, 'A', TShiftState() << ssCtrl);
+    press_key(target, 'V', TShiftState() << ssCtrl);
+}
+
 void type_text(TWinControl* target, const std::string& text) {
     if (!target) return;
     if (!target->Focused()) focus(target);
@@ -228,6 +236,25 @@ void mouse_leave(TControl* c) {
 }
 
 void click(TControl* c) { click_at(c, c->Width() / 2, c->Height() / 2); }
+
+void click_into(TControl* c) {
+    QWidget* w = c ? c->widget() : nullptr;
+    if (!w) return;
+    const QPoint local(w->width() / 2, w->height() / 2);
+    QWidget* target = w->childAt(local) ? w->childAt(local) : w;
+    const QPointF at(target->mapFrom(w, local));
+    QPointer<QWidget> guard(target);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        if (!guard) break;
+        const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+        QMouseEvent e(type, at, target->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+        // Qt gives the focus by the policy only for events it takes as the
+        // window system's; sendEvent would mark this one as the program's.
+        QSpontaneKeyEvent::setSpontaneous(&e);
+        QApplication::instance()->notify(target, &e);
+    }
+    process_events();
+}
 
 void click_at(TControl* c, int x, int y, TMouseButton b) {
     QPointer<QWidget> guard(c->widget());

@@ -50,6 +50,10 @@ void focus(TWinControl* control);
 void press_key(TWinControl* target, WORD key, TShiftState shift = TShiftState(), bool up = true);
 // Types the UTF-8 text into the control, one character at a time, as keys.
 void type_text(TWinControl* target, const std::string& text);
+// Puts the UTF-8 text on the clipboard and pastes it with Ctrl+A, Ctrl+V
+// into the control that has the focus after focusing target, as a user
+// replaces a box's text by what was copied elsewhere.
+void paste_text(TWinControl* target, const std::string& text);
 
 // Mouse, in the control's client coordinates.
 void mouse_down(TControl* c, int x, int y, TMouseButton b = mbLeft, TShiftState s = TShiftState());
@@ -59,6 +63,10 @@ void mouse_enter(TControl* c);
 void mouse_leave(TControl* c);
 // Press and release in the middle (or at x, y).
 void click(TControl* c);
+// A left click in the middle as the window system delivers it: the control
+// takes the focus when its focus policy takes clicks (click() sends the
+// press and release only), and the control that had it is left.
+void click_into(TControl* c);
 void click_at(TControl* c, int x, int y, TMouseButton b = mbLeft);
 // A left click on the tab of that caption, as the user clicks it; true when
 // that tab is then the current one.
