@@ -35,6 +35,15 @@ int named_account(TComboBox* combo) {
     return found;
 }
 
+bool put_named_account(TComboBox* combo, const std::string& current) {
+    if (!combo || combo->Style() == csDropDownList) return false;
+    const int item = named_account(combo);
+    if (item < 0) return false;
+    const std::string account = combo->Items()->Strings(item);
+    if (combo->Text() != account) combo->setText(account);
+    return account != current;
+}
+
 void EntryCheck::fault(const std::string& line, TControl* focus) {
     if (msg_.empty() && focus) MyIUtil::instance()->focus_select_all(focus);
     msg_ += line;

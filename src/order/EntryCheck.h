@@ -24,6 +24,12 @@ namespace order {
 // the text aside). An agent's box takes typed and pasted accounts.
 int named_account(TComboBox* combo);
 
+// An editable account box whose text names an item of its list: the item
+// written whole into the box. Whether that account is another than
+// `current`, which the caller then makes current as a pick from the list
+// does (a box that takes only picks, or a text naming none, gives false).
+bool put_named_account(TComboBox* combo, const std::string& current);
+
 class EntryCheck {
 public:
     // Writes into `order`, which outlives the check.

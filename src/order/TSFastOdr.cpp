@@ -355,12 +355,7 @@ void TfrmTSFastOdr::cboAccMixExit(TObject*) { make_typed_account_current(); }
 // The box's OnSelect is a pick from its list only; an agent's account put in
 // as text is taken here, on Enter and when the box is left.
 void TfrmTSFastOdr::make_typed_account_current() {
-    if (cboAccMix->Style() == csDropDownList) return;
-    const int item = order::named_account(cboAccMix);
-    if (item < 0) return;
-    const std::string account = cboAccMix->Items()->Strings(item);
-    if (cboAccMix->Text() != account) cboAccMix->setText(account);
-    if (account != curAcc) cboAccMixSelect(cboAccMix);
+    if (order::put_named_account(cboAccMix, curAcc)) cboAccMixSelect(cboAccMix);
 }
 
 void TfrmTSFastOdr::FormKeyDown(TObject* Sender, WORD& Key, TShiftState Shift) {

@@ -221,12 +221,7 @@ void TfrmTSRevOdrH::cboAccMixExit(TObject*) { make_typed_account_current(); }
 // as text is taken here, on Enter and when the box is left, so the grid
 // lists that account's staged orders.
 void TfrmTSRevOdrH::make_typed_account_current() {
-    if (cboAccMix->Style() == csDropDownList) return;
-    const int item = order::named_account(cboAccMix);
-    if (item < 0) return;
-    const std::string account = cboAccMix->Items()->Strings(item);
-    if (cboAccMix->Text() != account) cboAccMix->setText(account);
-    if (account != last_acc) cboAccMixSelect(cboAccMix);
+    if (order::put_named_account(cboAccMix, last_acc)) cboAccMixSelect(cboAccMix);
 }
 
 void TfrmTSRevOdrH::cboAccMixSelect(TObject*) {

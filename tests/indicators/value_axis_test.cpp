@@ -62,6 +62,21 @@ void resize(Chart& chart, int height) {
     chart.form->Paint_Map(false);
 }
 
+// The host's bars shown as those of the stock or index `id`, the newest at
+// the right end, at the height, painted.
+void show_bars(Chart& chart, const std::string& id, bool index, int height) {
+    auto& host = *chart.host;
+    // The chart keeps the host's stock record: the same record, new fields.
+    host.sbase->set("stock_id", id);
+    host.sbase->set("MT", index ? "9" : "1");
+    host.stock_id = id;
+    host.min_tick = host.view_start = host.cursor_key = host.bars.newest_key();
+    host.max_tick = host.bars.oldest_key();
+    host.page_bars = 150;
+    ++host.serial.generation;
+    resize(chart, height);
+}
+
 // The chart over the bars, at the height, painted.
 void load(Chart& chart, Bars bars, int height) {
     auto& host = *chart.host;
@@ -79,18 +94,7 @@ void load(Chart& chart, Bars bars, int height) {
     // 0.5 to 3.0.
     if (bars == Bars::narrow) lay_over(host.bars, 23100, 23104);
     if (bars == Bars::cheap) lay_over(host.bars, 0.5, 3.0);
-    // The chart keeps the host's stock record: the same record, new fields.
-    host.sbase->set("stock_id", id);
-    host.sbase->set("MT", bars == Bars::index || bars == Bars::narrow ? "9" : "1");
-    host.stock_id = id;
-    host.min_tick = host.view_start = host.cursor_key = host.bars.newest_key();
-    host.max_tick = host.bars.oldest_key();
-    host.page_bars = 150;
-    ++host.serial.generation;
-    host.setHeight(height);
-    testsupport::process_events();
-    chart.form->Load_Data(0);
-    chart.form->Paint_Map(false);
+    show_bars(chart, id, bars == Bars::index || bars == Bars::narrow, height);
 }
 
 double number_of(std::string text) {
@@ -1118,17 +1122,7 @@ TEST(ValueAxisPicture, AnIndexsVolumeScaleHoldsItsTallestColumn) {
                 }
                 host.bars[tallest].tQ = v.tallest;
                 host.bars[tallest].Change = 31.4;
-                host.sbase->set("stock_id", "1000");
-                host.sbase->set("MT", "9");
-                host.stock_id = "1000";
-                host.min_tick = host.view_start = host.cursor_key = newest;
-                host.max_tick = host.bars.oldest_key();
-                host.page_bars = 150;
-                ++host.serial.generation;
-                host.setHeight(height);
-                testsupport::process_events();
-                chart.form->Load_Data(0);
-                chart.form->Paint_Map(false);
+                show_bars(chart, "1000", true, height);
                 chart::IndicatorFormBase& f = *chart.form;
                 if (height == 150 || height == 400)
                     testsupport::save_shot(chart.form, "vol_index_" + FormatFloat("0", v.tallest * 100) +
