@@ -19,7 +19,9 @@ no_cache() { echo "compiler cache: 0 hits, 0 misses"; }
 
 failures=0
 # check NAME WANT_STATUS LEFT STAND_IN [TEXT...]: the verdict's status and
-# the texts its output must hold ("!text": must not hold).
+# the texts its output must hold ("!text": must not hold). Returns 1 when
+# the case fails, so a case run in a subshell (whose count of failures is
+# lost with it) is counted by its caller; `case_` does that for every case.
 check() {
   local name=$1 want=$2 left=$3 stand_in=$4
   shift 4
@@ -38,58 +40,69 @@ check() {
   if [ -n "$bad" ]; then
     echo "FAIL: $name: $bad"
     while IFS= read -r line; do echo "    $line"; done <<<"$said"
-    failures=$((failures + 1))
-  else
-    echo "ok: $name"
+    return 1
   fi
+  echo "ok: $name"
+}
+# case_ COMMAND...: runs one case (check, or a subshell around it) and
+# counts its failure here, in the script's own shell.
+case_() {
+  "$@" || failures=$((failures + 1))
 }
 
 passed='echo "  1/3 Test  #1: Unit.Passes ......................   Passed    0.10 sec"'
 disabled='echo "  2/3 Test  #2: Unit.Disabled ....................***Not Run (Disabled)   0.00 sec"'
 skipped='echo "  3/3 Test  #3: Unit.Skipped .....................***Skipped   0.01 sec"'
 
-check "a pass killed by SIGKILL of itself fails, saying the status" 137 60 \
+case_ check "a pass killed by SIGKILL of itself fails, saying the status" 137 60 \
   "$passed; kill -9 \$\$" "failed after" "with status 137" "signal 9" "!cut at"
-check "a pass that returns 137 by itself (its ctest killed) fails, saying the status" 137 60 \
+case_ check "a pass that returns 137 by itself (its ctest killed) fails, saying the status" 137 60 \
   "$passed; exit 137" "failed after" "with status 137" "!cut at"
-check "a pass that ends with 124 by itself is no cut" 124 60 "$passed; exit 124" \
+case_ check "a pass that ends with 124 by itself is no cut" 124 60 "$passed; exit 124" \
   "with status 124" "!cut at"
-check "a pass that fails fails with its status" 2 60 "$passed; exit 2" "with status 2" "!cut at"
-check "a pass that ends well passes" 0 60 "$passed" "Stand-in pass: " "!cut at" "!failed"
-check "a cut by the budget with nothing failed passes and says so" 0 2 "$passed; $skipped; sleep 30" \
+case_ check "a pass that fails fails with its status" 2 60 "$passed; exit 2" "with status 2" "!cut at"
+case_ check "a pass that ends well passes" 0 60 "$passed" "Stand-in pass: " "!cut at" "!failed"
+case_ check "a cut by the budget with nothing failed passes and says so" 0 2 "$passed; $skipped; sleep 30" \
   "Stand-in pass cut at" "by the budget of 4800 s" "2 tests ended before the cut, 0 of them failed" \
   "nothing failed before the cut"
-check "a disabled test is no failure of the cut pass" 0 2 "$passed; $disabled; sleep 30" \
+case_ check "a disabled test is no failure of the cut pass" 0 2 "$passed; $disabled; sleep 30" \
   "1 tests ended before the cut (1 disabled, not run), 0 of them failed" "nothing failed before the cut"
-check "a pass that holds on after the budget's TERM is still cut (KILL, 137)" 0 2 \
+case_ check "a pass that holds on after the budget's TERM is still cut (KILL, 137)" 0 2 \
   "trap '' TERM; $passed; sleep 30" "Stand-in pass cut at" "0 of them failed"
-check "a test that failed before the cut fails the run" 1 2 \
+case_ check "a test that failed before the cut fails the run" 1 2 \
   "$passed; echo '  2/3 Test  #2: Unit.Fails .......***Failed    0.20 sec'; sleep 30" \
   "2 tests ended before the cut, 1 of them failed" "Unit.Fails" "!nothing failed"
-check "a test that could not start before the cut fails the run" 1 2 \
+case_ check "a test that could not start before the cut fails the run" 1 2 \
   "echo '  1/3 Test  #1: Unit.Missing .......***Not Run   0.00 sec'; sleep 30" \
   "1 tests ended before the cut, 1 of them failed" "Unit.Missing"
-check "a build step that failed before the cut is said as a build failure" 1 2 \
+case_ check "a build step that failed before the cut is said as a build failure" 1 2 \
   "echo 'FAILED: src/chart/CMakeFiles/vt_chart.dir/SuperSk.cpp.o'; sleep 30" \
   "0 tests ended before the cut, 0 of them failed" "the build failed before the cut, 1 build steps failed" \
   "FAILED: src/chart/CMakeFiles/vt_chart.dir/SuperSk.cpp.o" "!nothing failed"
-check "a test that failed after a NUL byte in the output fails the run" 1 2 \
+case_ check "a test that failed after a NUL byte in the output fails the run" 1 2 \
   "$passed; printf 'progress \\0 and a byte \\377 that is no character\\n'; printf '  2/3 Test  #2: Unit.Fails ...\\377...***Failed    0.20 sec\\n'; sleep 30" \
   "2 tests ended before the cut, 1 of them failed" "Unit.Fails" "!nothing failed"
-check "a build step that failed after a NUL byte is said as a build failure" 1 2 \
+case_ check "a build step that failed after a NUL byte is said as a build failure" 1 2 \
   "printf 'x\\0y\\n'; echo 'FAILED: src/chart/CMakeFiles/vt_chart.dir/SuperSk.cpp.o'; sleep 30" \
   "the build failed before the cut, 1 build steps failed" "!nothing failed"
 # A locale the machine lacks: the shell that starts the pass warns of it,
 # which is no signal of timeout's.
-LC_ALL=xx_NO.UTF-8 check "a pass killed of itself under a locale the machine lacks fails" 137 60 \
+LC_ALL=xx_NO.UTF-8 case_ check "a pass killed of itself under a locale the machine lacks fails" 137 60 \
   "$passed; kill -9 \$\$" "failed after" "with status 137" "!cut at" 2>/dev/null
-LC_ALL=xx_NO.UTF-8 check "the pass keeps the caller's locale setting" 0 60 \
+LC_ALL=xx_NO.UTF-8 case_ check "the pass keeps the caller's locale setting" 0 60 \
   'test "$LC_ALL" = xx_NO.UTF-8 || exit 3' "Stand-in pass: " 2>/dev/null
-(unset LC_ALL; check "the pass keeps the caller's unset locale" 0 60 \
-  'test -z "${LC_ALL+set}" || exit 3' "Stand-in pass: ") || failures=$((failures + 1))
+# An unset LC_ALL, in a subshell so the script's own stays as it was.
+unset_locale_case() {
+  (
+    unset LC_ALL
+    check "the pass keeps the caller's unset locale" 0 60 \
+      'test -z "${LC_ALL+set}" || exit 3' "Stand-in pass: "
+  )
+}
+case_ unset_locale_case
 # timeout is the stand-in's parent: a TERM sent to it from outside, long
 # before the time left ran out, ends the pass through the same signals.
-check "a TERM sent to timeout from outside is no cut by the budget" 137 60 \
+case_ check "a TERM sent to timeout from outside is no cut by the budget" 137 60 \
   "trap '' TERM; $passed; (sleep 1; kill -TERM \$PPID) & sleep 30" "failed after" "with status 137" \
   "not cut by the budget" "!cut at"
 
