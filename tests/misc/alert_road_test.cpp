@@ -50,10 +50,14 @@ protected:
         g->set("UID", "DEMO01");
         g->set("RT_MSG", "Y");
         g->set("REPLY_NOTIFY_SEC", "");
-        const TDateTime now = Now();
-        MyDiffDT::instance()->set_server_time(now);
-        MyTDay::instance()->set_value("t_date", FormatDateTime("yyyy/mm/dd", now));
-        MyTDay::instance()->set_value("t+1_date", FormatDateTime("yyyy/mm/dd", now + 1));
+        // One trading day for the whole run, from 10:00 in its morning: the
+        // form dates a rule's "當天" by it and the peer's watch holds it, so
+        // a run across midnight sees no rule expire under it.
+        const TDateTime day = Date();
+        MyDiffDT::instance()->set_server_time(day + EncodeTime(10, 0, 0, 0));
+        trading_day = FormatDateTime("yyyy/mm/dd", day);
+        MyTDay::instance()->set_value("t_date", trading_day);
+        MyTDay::instance()->set_value("t+1_date", FormatDateTime("yyyy/mm/dd", day + 1));
         rules_file = platform::path_under_base("alert_rules.json");
         log_file = platform::path_under_base("alert_log.json");
         PageSpec page;
@@ -63,7 +67,7 @@ protected:
         peer->set_page("POST", "/RIAExch/setAlert.aspx", page);
 
         ASSERT_TRUE(quote.start(""));
-        ASSERT_EQ(quote.command("alerts " + rules_file + " " + log_file), "OK 0");
+        ASSERT_EQ(quote.command("alerts " + rules_file + " " + log_file + " " + trading_day), "OK 0");
         reactor = std::make_unique<ReactorThread>();
         tick = std::make_unique<RtTick>();
         tick->get_daemon()->set_login_timeouts(ACE_Time_Value(3), ACE_Time_Value(1));
@@ -91,6 +95,7 @@ protected:
     }
     void TearDown() override {
         MyRtMsg::instance()->unreg_form(&notices);
+        MyDiffDT::instance()->set_server_time(Now());
         popup.reset();
         misc::alert_update_sender() = nullptr;
         tick.reset();
@@ -134,7 +139,7 @@ protected:
         void Update_Form(NameValue* m) override { out->push_back(m->get("msg")); }
     } notices;
     std::vector<std::string> texts;
-    std::string rules_file, log_file;
+    std::string rules_file, log_file, trading_day;
     testsupport::QuotePeer quote;
     std::unique_ptr<ReactorThread> reactor;
     std::unique_ptr<RtTick> tick;

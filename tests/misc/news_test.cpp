@@ -146,7 +146,9 @@ protected:
         g->set("WEB_ROOT", "");
         g->set("Ticket", "TICKET-1");
         g->set("MAX_NEWS_COUNT", "");
-        const TDateTime now = Now();
+        // One moment for the whole test: the form's clock, the server's and
+        // the dates expected all read it, so a test across midnight holds.
+        now = Now();
         MyDiffDT::instance()->set_server_time(now);
         today = FormatDateTime("yyyy/mm/dd", now);
         MyTDay::instance()->set_value("t_date", today);
@@ -258,7 +260,7 @@ TEST_F(News, OneStockOverSixtyDaysAndPushedNews) {
     const auto sent = posts();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(field(sent[0], "stkno"), "2330");
-    EXPECT_EQ(form->edtdates->Text(), FormatDateTime("yyyymmdd", Now() - 60));
+    EXPECT_EQ(form->edtdates->Text(), FormatDateTime("yyyymmdd", now - 60));
     EXPECT_EQ(form->Caption(), "新聞 (股票 : 2330)");
     const int rows = form->news_count();
     EXPECT_GT(rows, 0);

@@ -242,10 +242,14 @@ class Alerts:
         self.fired = 0
         self.lock = threading.Lock()
         self.day, self.day_ends = "", 0.0
+        self.held_day = ""
 
     def today(self):
         """Today as "yyyy/mm/dd", worked out again only past midnight (a
-        tick's check would otherwise spend a quarter of its time on it)."""
+        tick's check would otherwise spend a quarter of its time on it); the
+        day a test holds, where it holds one."""
+        if self.held_day:
+            return self.held_day
         now = time.time()
         if now >= self.day_ends:
             date = datetime.date.fromtimestamp(now)
@@ -762,8 +766,11 @@ def main():
                 with server.lock:
                     server.market_path, server.market = args_[0], {}
             elif cmd == "alerts":
-                # alerts RULES LOG: the web peer's rules file to watch and the
-                # log file of the alerts that fire.
+                # alerts RULES LOG [DAY]: the web peer's rules file to watch,
+                # the log file of the alerts that fire, and the trading day
+                # ("yyyy/mm/dd") the watch holds for the whole run, expiries
+                # and firings alike (none: the clock's day).
+                server.alerts.held_day = args_[2] if len(args_) > 2 else ""
                 server.alerts.watch(args_[0], args_[1] if len(args_) > 1 else "")
                 reply = "OK %d" % sum(len(r) for r in server.alerts.by_stock.values())
             elif cmd == "alertsfired":
