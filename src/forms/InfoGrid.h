@@ -37,6 +37,9 @@ public:
     void show_Data() override;
     std::string get_setting() override;
     virtual void init_grid();
+    // The account whose inventory the 現/資/券 cells show: the program's
+    // current account, unless the board has an account of its own.
+    virtual std::string inventory_account() const;
 
     void load_list(const std::string& list, const std::string& key, bool sorted);
     void init_rows();

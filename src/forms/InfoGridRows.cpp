@@ -66,8 +66,10 @@ bool bare(TColor c) { return c == clNone || c == clBlack; }
 
 }  // namespace
 
+std::string TfrmInfoGrid::inventory_account() const { return MyAccInfo::instance()->get_cur_acc(); }
+
 void TfrmInfoGrid::write_inventory_cells(int row, const std::string& id) {
-    const std::string acc = MyAccInfo::instance()->get_cur_acc();
+    const std::string acc = inventory_account();
     if (acc.empty() || acc == "全部") return;
     const std::string key =
             acc.substr(0, 4) + (acc.size() > 5 ? acc.substr(5, 6) : "") + (acc.size() > 12 ? acc.substr(12, 1) : "");

@@ -2,7 +2,10 @@
 // The inventory board: live quotes of the stocks one account (or, with
 // "全部", every account of the customer) holds. The list comes from the
 // inventory store, refreshed from the account service when its "Dep" result
-// is stale; the account follows the program's current account.
+// is stale. The board's box follows an account picked where the pick is
+// told to the other forms; an account made current without telling them
+// (the order boxes) leaves the box, its rows and their quantities as they
+// are.
 #include <string>
 
 #include "views/BoardFamily.h"
@@ -22,6 +25,9 @@ public:
     void show_Data() override;
     std::string get_setting() override;
     void Update_Form(NameValue* msg) override;
+    // The account of the board's own box: its rows are that account's
+    // stocks, so their quantities are too, whichever account is current.
+    std::string inventory_account() const override { return cur_acc; }
 
     // Sender null: an internal change, not told back to the account store.
     void cbxacc_mixSelect(TObject* Sender);

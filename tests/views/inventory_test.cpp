@@ -1,7 +1,8 @@
 // The inventory board against the fake quote server and the fake account
 // service: the accounts of the combo, "全部" walking every account, a failed
 // account stopping the walk and a retry that asks again, account changes
-// from other forms, the inventory store's reloads and the settings string.
+// from other forms, the inventory store's reloads, the box's account's
+// holdings while another account is current, and the settings string.
 // Rendered to PNG.
 // The stores before Qt (see src/forms/InfoGrid.cpp).
 #include "stores/StockOther.h"
@@ -16,6 +17,7 @@
 #include "account/AccInfo.h"
 #include "account/AccountHooks.h"
 #include "account/BCInfo.h"
+#include "account/DepInfo.h"
 #include "core/GVar.h"
 #include "core/NameValue.h"
 #include "core/WINURL.h"
@@ -33,6 +35,9 @@ namespace {
 const char* const kPath = "/PBMService/svcPortal.aspx";
 const char* const kMixA = "9A01-123456-7王小明";
 const char* const kMixB = "9A01-765432-1李大華";
+// The demo customer's second account: the demo's service answers its
+// inventory from the fixture rows, the first account's from its own book.
+const char* const kMixLee = "9A01-654321-3李大華";
 
 PageSpec service_page(const std::string& args_json = "") {
     PageSpec p;
@@ -225,6 +230,70 @@ TEST_F(InventoryBoard, AccountChangesFollowWithoutEchoAndInventoryReloads) {
     board->Update_Form(&dep);
     EXPECT_EQ(row_ids(board), "2330,6488,2317,2603,");
     EXPECT_TRUE(peer->requests().empty());
+}
+
+TEST_F(InventoryBoard, ItsOwnAccountsHoldingsStayWhileAnotherAccountIsCurrent) {
+    // The demo customer of the issue: 王小明 holds 2330 1000 in cash and
+    // 1000 on margin and 2317 500 in cash and 2000 short; 李大華 holds 2330
+    // 5 in cash and 2 on margin, 6488 1 short and 2317 3 in cash.
+    peer->set_page("POST", kPath, service_page(R"({"demo": true})"));
+    MyAccInfo::instance()->clear_data();
+    add_account("9A011234567", kMixA);
+    add_account("9A016543213", kMixLee);
+    // The columns shown as the demo layout's 庫存 page saves them.
+    board = open_board<TfrmTSDepBoard>(WINURL::encode64("<gcol>cdYQ,1,19,mbYQ,1,20,msYQ,1,21,</gcol>"));
+    for (const char* key : {"cdYQ", "mbYQ", "msYQ"}) {
+        const int col = board->grid_cols->get_col_idx(key);
+        ASSERT_GE(col, 0) << key;
+        EXPECT_GT(board->gidData->ColWidths(col), 0) << key << " is shown";
+    }
+    ASSERT_EQ(board->cbxacc_mix->Text(), kMixA);
+    ASSERT_EQ(cell(board, "2330", "cdYQ"), "1000");
+
+    // The user turns the board's box to 李大華.
+    ASSERT_TRUE(testsupport::pick_combo_item(board->cbxacc_mix, kMixLee));
+    ASSERT_EQ(board->cbxacc_mix->Text(), kMixLee);
+    ASSERT_EQ(row_ids(board), "2330,6488,2317,");
+    struct Held {
+        const char *id, *cash, *margin, *shorted;
+    };
+    const Held lee[] = {{"2330", "5", "2", "0"}, {"6488", "0", "0", "1"}, {"2317", "3", "0", "0"}};
+    auto expect_lee = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(board->cbxacc_mix->Text(), kMixLee);
+        EXPECT_EQ(row_ids(board), "2330,6488,2317,");
+        for (const Held& h : lee) {
+            EXPECT_EQ(cell(board, h.id, "cdYQ"), h.cash) << h.id;
+            EXPECT_EQ(cell(board, h.id, "mbYQ"), h.margin) << h.id;
+            EXPECT_EQ(cell(board, h.id, "msYQ"), h.shorted) << h.id;
+        }
+    };
+    expect_lee("the box turned");
+
+    // An order box makes 王小明 current without telling the boards, and
+    // the order's reply (a lot of 2330 bought for him) reaches the
+    // inventory store, which tells the board to reload.
+    MyAccInfo::instance()->set_cur_acc(nullptr, kMixA);
+    NameValue reply;
+    reply.set("acc_mix", kMixA);
+    reply.set("stock_id", "2330");
+    reply.set("trade_type", "現");
+    reply.set("buy_sell", "B");
+    reply.set("odr_quan", "1000");
+    reply.set("trade_date", "2024/05/06");
+    reply.set("commit_time", "10:00:00");
+    ASSERT_TRUE(MyDepInfo::instance()->reply_update(&reply));
+    testsupport::process_events();
+    expect_lee("the order's reply reloaded the board");
+    shot(board, "board-inventory-own-account");
+
+    // 重新查詢 asks the service for the box's account and shows its rows.
+    peer->clear_requests();
+    testsupport::click(board->btnReQry);
+    EXPECT_EQ(dep_requests(peer, "6543213"), 1);
+    EXPECT_EQ(dep_requests(peer, "1234567"), 0);
+    expect_lee("重新查詢");
+    EXPECT_EQ(MyAccInfo::instance()->get_cur_acc(), kMixA);
 }
 
 TEST_F(InventoryBoard, HeldStocksGoLiveAtTheOpen) {
