@@ -321,9 +321,6 @@ public:
     // The value axis's labels as last drawn: the grid's, then the top's and
     // the bottom's.
     AxisLabels axis_labels;
-    // The labels of the chart's levels inside the scale as last drawn, in
-    // the order of its reference lines.
-    AxisLabels level_labels;
     std::string computed_stock_id;
     std::map<int, float> line_points, previous_points;
     std::map<int, TColor> color_table;
