@@ -545,6 +545,10 @@ double IndicatorFormBase::shown_value(double plotted) const {
     return config_.axis == AxisKind::inverted ? 100.0 - plotted : plotted;
 }
 
+double IndicatorFormBase::level_position(double level) const {
+    return config_.axis == AxisKind::inverted ? 100.0 - level : level;
+}
+
 std::string IndicatorFormBase::hint_name(int number, const BarReading& r) const {
     return config_.hint_label(number, r.periods.empty() || config_.hint_names_chart_periods ? periods : r.periods);
 }
@@ -1043,16 +1047,19 @@ void IndicatorFormBase::draw_value_labels(const std::vector<std::size_t>& order,
     // others, and a value label they would cut is left out. Of two levels
     // whose labels touch, the one nearer the scale's middle stays (20 and 30
     // on a short chart give 30), which leaves the end's label its room.
+    // Each stands where the scale reads its level (on WMS's upside-down
+    // scale, 80 four fifths of the way down).
     std::vector<InkRows> taken;
     if (config_.ref_lines_on_axis && value_max > value_min) {
         AxisLabels levels;
         std::vector<std::size_t> order_of_levels;
         for (const RefLine& line : drawable_ref_lines(ref_lines)) {
-            if (!(value_min < line.level && line.level < value_max)) continue;
+            const double at_value = level_position(line.level);
+            if (!(value_min < at_value && at_value < value_max)) continue;
             order_of_levels.push_back(levels.values.size());
-            levels.values.push_back(line.level);
+            levels.values.push_back(at_value);
             levels.texts.push_back(FormatFloat("##0.00", line.level));
-            levels.tops.push_back(pixel_y(value_max, top, value_min, bottom, line.level) - 5);
+            levels.tops.push_back(pixel_y(value_max, top, value_min, bottom, at_value) - 5);
         }
         const double middle = (static_cast<double>(value_max) + value_min) / 2;
         std::stable_sort(order_of_levels.begin(), order_of_levels.end(), [&](std::size_t a, std::size_t b) {
@@ -1082,8 +1089,9 @@ void IndicatorFormBase::Draw_ReferenceLines() {
     TCanvas* c = bmpMap->Canvas();
     // The levels' labels came with the value labels, which make room for them.
     for (const RefLine& line : drawable_ref_lines(ref_lines)) {
-        if (!(value_min < line.level && line.level < value_max)) continue;
-        const int y = pixel_y(value_max, y_top, value_min, y_top + plot_height, line.level);
+        const double at_value = level_position(line.level);
+        if (!(value_min < at_value && at_value < value_max)) continue;
+        const int y = pixel_y(value_max, y_top, value_min, y_top + plot_height, at_value);
         draw_line_styled(c, x_left, y, x_left + plot_width, y, line.style);
     }
     c->Pen()->Style = psSolid;
