@@ -545,6 +545,10 @@ double IndicatorFormBase::shown_value(double plotted) const {
     return config_.axis == AxisKind::inverted ? 100.0 - plotted : plotted;
 }
 
+double IndicatorFormBase::level_position(double level) const {
+    return config_.axis == AxisKind::inverted ? 100.0 - level : level;
+}
+
 std::string IndicatorFormBase::hint_name(int number, const BarReading& r) const {
     return config_.hint_label(number, r.periods.empty() || config_.hint_names_chart_periods ? periods : r.periods);
 }
@@ -1043,25 +1047,28 @@ void IndicatorFormBase::draw_value_labels(const std::vector<std::size_t>& order,
     // others, and a value label they would cut is left out. Of two levels
     // whose labels touch, the one nearer the scale's middle stays (20 and 30
     // on a short chart give 30), which leaves the end's label its room.
-    level_labels = {};
+    // Each stands where the scale reads its level (on WMS's upside-down
+    // scale, 80 four fifths of the way down).
     std::vector<InkRows> taken;
     if (config_.ref_lines_on_axis && value_max > value_min) {
-        std::vector<std::size_t> levels;
+        AxisLabels levels;
+        std::vector<std::size_t> order_of_levels;
         for (const RefLine& line : drawable_ref_lines(ref_lines)) {
-            if (!(value_min < line.level && line.level < value_max)) continue;
-            levels.push_back(level_labels.values.size());
-            level_labels.values.push_back(line.level);
-            level_labels.texts.push_back(FormatFloat("##0.00", line.level));
-            level_labels.tops.push_back(pixel_y(value_max, top, value_min, bottom, line.level) - 5);
+            const double at_value = level_position(line.level);
+            if (!(value_min < at_value && at_value < value_max)) continue;
+            order_of_levels.push_back(levels.values.size());
+            levels.values.push_back(at_value);
+            levels.texts.push_back(FormatFloat("##0.00", line.level));
+            levels.tops.push_back(pixel_y(value_max, top, value_min, bottom, at_value) - 5);
         }
         const double middle = (static_cast<double>(value_max) + value_min) / 2;
-        std::stable_sort(levels.begin(), levels.end(), [&](std::size_t a, std::size_t b) {
-            return std::fabs(level_labels.values[a] - middle) < std::fabs(level_labels.values[b] - middle);
+        std::stable_sort(order_of_levels.begin(), order_of_levels.end(), [&](std::size_t a, std::size_t b) {
+            return std::fabs(levels.values[a] - middle) < std::fabs(levels.values[b] - middle);
         });
-        level_labels.drawn = draw_axis_labels(c, level_labels.texts, level_labels.tops, levels, levels.size(), label_x,
-                                              alignment, room, top, bottom, kLabel);
-        for (std::size_t i = 0; i < level_labels.drawn.size(); ++i)
-            if (level_labels.drawn[i]) taken.push_back(label_rows(c, level_labels.texts[i], level_labels.tops[i]));
+        levels.drawn = draw_axis_labels(c, levels.texts, levels.tops, order_of_levels, order_of_levels.size(), label_x,
+                                        alignment, room, top, bottom, kLabel);
+        for (std::size_t i = 0; i < levels.drawn.size(); ++i)
+            if (levels.drawn[i]) taken.push_back(label_rows(c, levels.texts[i], levels.tops[i]));
     }
     axis_labels.drawn = draw_axis_labels(c, axis_labels.texts, axis_labels.tops, order, anchors, label_x, alignment,
                                          room, top, bottom, kLabel, taken);
@@ -1082,8 +1089,9 @@ void IndicatorFormBase::Draw_ReferenceLines() {
     TCanvas* c = bmpMap->Canvas();
     // The levels' labels came with the value labels, which make room for them.
     for (const RefLine& line : drawable_ref_lines(ref_lines)) {
-        if (!(value_min < line.level && line.level < value_max)) continue;
-        const int y = pixel_y(value_max, y_top, value_min, y_top + plot_height, line.level);
+        const double at_value = level_position(line.level);
+        if (!(value_min < at_value && at_value < value_max)) continue;
+        const int y = pixel_y(value_max, y_top, value_min, y_top + plot_height, at_value);
         draw_line_styled(c, x_left, y, x_left + plot_width, y, line.style);
     }
     c->Pen()->Style = psSolid;

@@ -321,9 +321,6 @@ public:
     // The value axis's labels as last drawn: the grid's, then the top's and
     // the bottom's.
     AxisLabels axis_labels;
-    // The labels of the chart's levels inside the scale as last drawn, in
-    // the order of its reference lines.
-    AxisLabels level_labels;
     std::string computed_stock_id;
     std::map<int, float> line_points, previous_points;
     std::map<int, TColor> color_table;
@@ -343,6 +340,9 @@ public:
     bool marks_shown() const;
     // A value as the legend and hint show it (an inverted scale reads 100 - v).
     double shown_value(double plotted) const;
+    // The plotted value a level of the chart stands at: where the scale
+    // reads the level (an inverted scale reads 100 - v at v).
+    double level_position(double level) const;
     // The name of line `number` in the hint, with the record's periods.
     virtual std::string hint_name(int number, const BarReading& r) const;
 

@@ -662,10 +662,12 @@ TEST(ValueAxisPicture, ATradersLevelsAndTheValueLabelsBesideThemReadWhole) {
                 std::vector<Seen> seen;
                 std::vector<std::pair<int, int>> shown_levels;
                 std::string picture;
+                // On WMS, whose scale reads 0 at the top, a level stands where the scale reads it.
+                const bool upside_down = std::string(name) == "WMS";
                 for (const Level& level : levels) {
                     if (!draws_levels || !(f.value_min < level.value && level.value < f.value_max)) continue;
-                    const int y =
-                            static_cast<int>(chart::value_to_pos(f.value_max, top, f.value_min, bottom, level.value));
+                    const double at = upside_down ? 100 - level.value : level.value;
+                    const int y = static_cast<int>(chart::value_to_pos(f.value_max, top, f.value_min, bottom, at));
                     int across = 0;
                     for (int x = f.x_left + 1; x < f.x_left + f.plot_width; ++x)
                         across += f.bmpMap->Canvas()->Pixels(x, y) == level.colour;
@@ -746,6 +748,154 @@ TEST(ValueAxisPicture, ATradersLevelsAndTheValueLabelsBesideThemReadWhole) {
                 "label reads the same); levels %d, their labels drawn %d, whole %d\n",
                 what, t.values_drawn, t.values_whole, t.values_left_out, t.values_as_levels, t.levels, t.levels_drawn,
                 t.levels_whole);
+}
+
+// The labels of a value axis as the picture shows them, top to bottom:
+// each run of ink in the label column read as the widest of `texts` that
+// stands whole there (every stroke of it seen, nothing else touching its
+// ink), written at the run's top; "" where none does.
+struct ReadLabel {
+    int top;
+    std::string text;
+};
+std::vector<ReadLabel> read_labels(chart::IndicatorFormBase& f, const std::vector<std::string>& texts) {
+    constexpr TColor kAqua = 0xFFFF00;
+    int label_x = 0;
+    unsigned alignment = TA_RIGHT;
+    f.Get_ValueLabelPos(label_x, alignment);
+    const testsupport::AxisPicture pic = testsupport::read_axis_picture(f);
+    TBitmap scratch(10, 10);
+    TCanvas* measure = scratch.Canvas();
+    measure->Font()->Name = std::string("Arial");
+    measure->Font()->Size = 9;
+    std::vector<ReadLabel> out;
+    for (const auto& run : pic.runs) {
+        // The dates under the plot.
+        if (run.first > f.y_top + f.plot_height - 5 + pic.ink_last) continue;
+        ReadLabel label{run.first - pic.ink_first, ""};
+        for (const std::string& text : texts)
+            if (testsupport::read_text(f, text, label_x, label.top, kAqua).whole() &&
+                measure->TextWidth(text) > measure->TextWidth(label.text))
+                label.text = text;
+        out.push_back(label);
+    }
+    return out;
+}
+
+// A trader's levels on WMS, whose scale reads 0 at the top and 100 at the
+// bottom, stand where that scale reads them, and beside them KD's, whose
+// scale reads 100 at the top: levels 20, 30, 70 and 80 (each its own
+// colour) and 80 alone, set in the indicators' settings file, over the
+// stock and the index, from the least height to 416 px. Read off the
+// picture, every label of the axis reads the scale's value at its row, so
+// the axis reads in order (WMS from 0.00 down to 100.00) and no text
+// twice, the level 80 alone is labelled once, and each level's line lies
+// across the plot at the row where the scale reads the level, none at its
+// mirror. WMS drew and labelled each level where the scale reads 100
+// minus it: at 148 px "0.00 / 80.00 / 70.00 / 50.00 / 30.00 / 20.00 /
+// 100.00", and with 80 alone at 250 px "80.00" twice, at the rows of 20
+// and of 80.
+TEST(ValueAxisPicture, ATradersLevelsStandWhereTheScaleReadsThem) {
+    struct Level {
+        double value;
+        const char* text;
+        TColor colour;
+        const char* name;
+    };
+    const std::vector<Level> four = {{20, "20.00", 0x808000, "clTeal"},
+                                     {30, "30.00", 0x800080, "clPurple"},
+                                     {70, "70.00", 0x008080, "clOlive"},
+                                     {80, "80.00", 0x000080, "clMaroon"}};
+    const std::vector<Level> alone = {{80, "80.00", 0x808000, "clTeal"}};
+    // Every text the scale can write: its multiples of 0.5.
+    std::vector<std::string> texts;
+    for (int k = 0; k <= 200; ++k) texts.push_back(FormatFloat("#,##0.00", k * 0.5));
+    for (const char* name : {"WMS", "KD"}) {
+        const bool upside_down = std::string(name) == "WMS";
+        for (const auto* set : {&four, &alone}) {
+            for (const Bars bars : {Bars::stock, Bars::index}) {
+                testsupport::clear_test_home();
+                const std::filesystem::path ini = chart::ta_parameter_path();
+                std::filesystem::create_directories(ini.parent_path());
+                {
+                    std::ofstream out(ini);
+                    out << "[" << name << "_RefLine]\n";
+                    for (const Level& level : *set) out << level.text << "=" << level.name << ",0,0\n";
+                }
+                Chart chart(name);
+                ASSERT_NE(chart.form, nullptr) << name;
+                chart::IndicatorFormBase& f = *chart.form;
+                ASSERT_EQ(f.ref_lines.size(), set->size()) << name << ": the levels of the settings file";
+                for (const int height : {chart::kChartLeastHeight, 99, 148, 200, 250, 300, 400, 416}) {
+                    SCOPED_TRACE(std::string(name) + " with " + std::to_string(set->size()) + " levels over " +
+                                 bars_name(bars) + " at " + std::to_string(height));
+                    if (height == chart::kChartLeastHeight)
+                        load(chart, bars, height);
+                    else
+                        resize(chart, height);
+                    ASSERT_TRUE(f.has_range);
+                    if (bars == Bars::stock && (height == 148 || height == 250))
+                        testsupport::save_shot(chart.form, std::string("levels_read_") + name + "_" +
+                                                                   std::to_string(set->size()) + "_" +
+                                                                   std::to_string(height));
+                    const int top = f.y_top, bottom = f.y_top + f.plot_height;
+                    // What the scale reads at a row: 0 at the top row and 100
+                    // at the bottom one on WMS, the other way up on KD.
+                    const double per_row = 100.0 / (bottom - top);
+                    const auto reads = [&](int row) {
+                        const double down = (row - top) * per_row;
+                        return upside_down ? down : 100 - down;
+                    };
+                    const std::vector<ReadLabel> labels = read_labels(f, texts);
+                    std::string picture;
+                    for (const ReadLabel& l : labels)
+                        picture += (picture.empty() ? "" : " / ") + (l.text.empty() ? "?" : l.text);
+                    SCOPED_TRACE("the axis reads " + picture);
+                    ASSERT_GE(labels.size(), 2u);
+                    std::set<std::string> seen;
+                    double previous = NAN;
+                    for (const ReadLabel& l : labels) {
+                        ASSERT_FALSE(l.text.empty()) << "a label at row " << l.top << " reads no text of the scale";
+                        const double value = number_of(l.text);
+                        // Within the row a value is drawn at (its pixel cut
+                        // down) and the row beside it.
+                        EXPECT_LE(std::fabs(value - reads(l.top + 5)), 1.5 * per_row)
+                                << "\"" << l.text << "\" at row " << l.top + 5 << ", where the scale reads "
+                                << FormatFloat("0.00", reads(l.top + 5));
+                        EXPECT_TRUE(seen.insert(l.text).second) << "\"" << l.text << "\" twice";
+                        if (std::isfinite(previous))
+                            EXPECT_TRUE(upside_down ? value > previous : value < previous)
+                                    << "\"" << l.text << "\" after " << FormatFloat("0.00", previous);
+                        previous = value;
+                    }
+                    if (set == &alone) EXPECT_EQ(seen.count("80.00"), 1u) << "the level 80's label";
+                    // Each level's line across the plot at its row, in its
+                    // colour; none at its mirror row.
+                    TCanvas* c = f.bmpMap->Canvas();
+                    const auto across = [&](int row, TColor colour) {
+                        int most = 0;
+                        for (int y = row - 1; y <= row + 1; ++y) {
+                            int n = 0;
+                            for (int x = f.x_left + 1; x < f.x_left + f.plot_width; ++x) n += c->Pixels(x, y) == colour;
+                            most = std::max(most, n);
+                        }
+                        return most;
+                    };
+                    const auto row_of = [&](double value) {
+                        const double down = upside_down ? value : 100 - value;
+                        return top + static_cast<int>(down / 100 * (bottom - top));
+                    };
+                    for (const Level& level : *set) {
+                        EXPECT_GT(across(row_of(level.value), level.colour), f.plot_width / 2)
+                                << "the line of " << level.text << " at row " << row_of(level.value);
+                        EXPECT_LT(across(row_of(100 - level.value), level.colour), f.plot_width / 4)
+                                << "a line of " << level.text << " at row " << row_of(100 - level.value)
+                                << ", where the scale reads " << 100 - level.value;
+                    }
+                }
+            }
+        }
+    }
 }
 
 // Every line labelled where the labels' inks leave a blank row between
