@@ -1160,20 +1160,24 @@ bool TWinControl::doKeyUp(WORD& key, TShiftState shift) {
 }
 
 namespace {
-// The character a key event types, as the VCL's WM_CHAR gives it (Enter,
-// Escape, Backspace and Tab included); 0 when none.
+// The character a key event types, as the VCL's WM_CHAR gives it: Enter,
+// Escape, BackSpace and Tab (Shift+Tab too) as their control characters, 0
+// for a key that types nothing there. X gives Delete the text "\x7f", which
+// the VCL never types; no other control character is a typed one either.
 wchar_t typed_char(const QKeyEvent* ke) {
     switch (ke->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter: return L'\r';
         case Qt::Key_Escape: return 27;
         case Qt::Key_Backspace: return 8;
-        case Qt::Key_Tab: return L'\t';
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab: return L'\t';
         default: break;
     }
     QString t = ke->text();
     if (t.isEmpty()) return 0;
     char32_t c = t.toUcs4().value(0);
+    if (c < 0x20 || (c >= 0x7f && c < 0xa0)) return 0;
     return static_cast<wchar_t>(c);
 }
 

@@ -539,6 +539,44 @@ TEST_F(Periods, TheMinutesBoxIsEditedWithTheEditingKeysAndLoadsWhatItReads) {
     EXPECT_FALSE(host->cboMinutes->Focused());
 }
 
+// Delete comes from the window system with the text "\x7f", which the box's
+// digits-only typing must not take for a mark to keep out: in 45-minute bars
+// a click in "45", Home, Delete and "3" read "35", loaded as 35-minute bars;
+// on "60" Home and two Deletes empty the box.
+TEST_F(Periods, DeleteAsTheWindowSystemSendsItDeletesInTheMinutesBox) {
+    current_caches("2330");
+    testsupport::show_and_activate(host);
+    open_stock(host, "2330");
+    host->btnMinuteClick(host->btnMinute);
+    testsupport::click_into(host->cboMinutes);
+    testsupport::press_key(host->cboMinutes, VK_END);
+    testsupport::press_key(host->cboMinutes, VK_BACK);
+    testsupport::press_key(host->cboMinutes, VK_BACK);
+    testsupport::type_text(host->cboMinutes, "45");
+    testsupport::press_key(host->cboMinutes, VK_RETURN);
+    ASSERT_EQ(host->m_tick_type, 99);
+    ASSERT_EQ(host->m_minutes, 45);
+
+    testsupport::click_into(host->cboMinutes);
+    testsupport::press_key(host->cboMinutes, VK_HOME);
+    testsupport::press_key(host->cboMinutes, VK_DELETE);
+    testsupport::type_text(host->cboMinutes, "3");
+    EXPECT_EQ(host->cboMinutes->Text(), "35") << "before Enter";
+    testsupport::press_key(host->cboMinutes, VK_RETURN);
+    EXPECT_EQ(host->cboMinutes->Text(), "35");
+    EXPECT_EQ(host->m_tick_type, 99);
+    EXPECT_EQ(host->m_minutes, 35);
+    EXPECT_EQ(host->get_KMap(), &host->m_min_bars);
+
+    testsupport::pick_combo_item(host->cboMinutes, "60");
+    ASSERT_EQ(host->m_tick_type, 8);
+    testsupport::click_into(host->cboMinutes);
+    testsupport::press_key(host->cboMinutes, VK_HOME);
+    testsupport::press_key(host->cboMinutes, VK_DELETE);
+    testsupport::press_key(host->cboMinutes, VK_DELETE);
+    EXPECT_EQ(host->cboMinutes->Text(), "");
+}
+
 TEST_F(Periods, AdjustedKindIsSetAsideForMinutesAndComesBack) {
     current_caches("2330");
     open_stock(host, "2330");

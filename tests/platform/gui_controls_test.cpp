@@ -547,6 +547,53 @@ TEST_F(Keys, KeyPressCanSwallowOrReplaceTheCharacter) {
     EXPECT_EQ(e->Text(), "AB7");
 }
 
+// The keys come with the text X gives them (Delete "\x7f", Ctrl+V "\x16",
+// Shift+Tab none). Of the control characters only Enter, BackSpace, Escape
+// and Tab (Shift+Tab too) are typed ones: Delete, the arrows, Home, End and Insert reach OnKeyDown alone, and
+// Delete edits a box whose OnKeyPress lets digits alone through, as in a
+// plain edit and a combo's edit. Ctrl's letters give no OnKeyPress either, so
+// a paste reaches such a box too.
+TEST_F(Keys, OnlyEnterBackSpaceEscapeAndTabAmongTheControlCharactersAreTyped) {
+    auto* edit = add<TEdit>("edit");
+    auto* combo = add<TComboBox>("combo");
+    combo->setStyle(csDropDown);
+    auto* digits = add<TEdit>("digits");
+    combo->SetBounds(10, 40, 120, 24);
+    digits->SetBounds(10, 70, 120, 24);
+    show_and_activate(form);
+    for (TWinControl* box : std::initializer_list<TWinControl*>{edit, combo, digits}) {
+        SCOPED_TRACE(box->Name());
+        std::vector<int> typed, downs;
+        box->OnKeyDown = [&](TObject*, WORD& k, TShiftState) { downs.push_back(k); };
+        box->OnKeyPress = [&](TObject*, wchar_t& k) {
+            typed.push_back(static_cast<int>(k));
+            if (box == digits && k != 8 && k != 9 && k != 13 && !(k >= L'0' && k <= L'9')) k = 0;
+        };
+        box->setText("2330");
+        focus(box);
+        for (WORD key : {VK_HOME, VK_DELETE, VK_RIGHT, VK_DELETE, VK_INSERT, VK_END, VK_LEFT}) press_key(box, key);
+        EXPECT_EQ(box->Text(), "30") << "Home, Delete, Right, Delete";
+        EXPECT_EQ(typed, std::vector<int>{}) << "a key that types nothing";
+        EXPECT_EQ(downs, (std::vector<int>{VK_HOME, VK_DELETE, VK_RIGHT, VK_DELETE, VK_INSERT, VK_END, VK_LEFT}));
+        press_key(box, VK_BACK);
+        EXPECT_EQ(box->Text(), "0");
+        press_key(box, VK_RETURN);
+        press_key(box, VK_ESCAPE);
+        EXPECT_EQ(typed, (std::vector<int>{8, 13, 27}));
+        typed.clear();
+        paste_text(box, "2330");
+        EXPECT_EQ(box->Text(), "2330") << "Ctrl+A, Ctrl+V";
+        EXPECT_EQ(typed, std::vector<int>{});
+        press_key(box, VK_TAB, TShiftState() << ssShift);
+        EXPECT_EQ(typed, std::vector<int>{9}) << "Shift+Tab";
+        focus(box);
+        press_key(box, VK_TAB);
+        EXPECT_EQ(typed, (std::vector<int>{9, 9}));
+        box->OnKeyPress = nullptr;
+        box->OnKeyDown = nullptr;
+    }
+}
+
 TEST_F(Keys, EnterClicksTheDefaultButtonAndEscapeTheCancelButton) {
     auto* e = add<TEdit>();
     auto* ok = add<TButton>();

@@ -22,6 +22,7 @@
 #include <filesystem>
 
 #include "test_home.h"
+#include "x11_keys.h"
 
 namespace testsupport {
 
@@ -35,22 +36,6 @@ QWidget* key_receiver(TWinControl* target) {
     if (auto* combo = qobject_cast<QComboBox*>(w))
         if (combo->lineEdit()) return combo->lineEdit();
     return w->focusProxy() ? w->focusProxy() : w;
-}
-
-// The character a virtual key types without Ctrl/Alt (0 when none).
-QString typed_text(WORD key, TShiftState shift) {
-    if (shift.Contains(ssCtrl) || shift.Contains(ssAlt)) return {};
-    if (key >= 'A' && key <= 'Z') return QString(QChar(shift.Contains(ssShift) ? key : key + 32));
-    if (key >= '0' && key <= '9') return QString(QChar(key));
-    if (key >= VK_NUMPAD0 && key <= VK_NUMPAD9) return QString(QChar('0' + key - VK_NUMPAD0));
-    switch (key) {
-        case VK_RETURN: return "\r";
-        case VK_ESCAPE: return QString(QChar(27));
-        case VK_BACK: return QString(QChar(8));
-        case VK_SPACE: return " ";
-        case VK_TAB: return "\t";
-        default: return {};
-    }
 }
 
 Qt::KeyboardModifiers qt_modifiers(TShiftState s) {
@@ -156,10 +141,15 @@ void press_key(TWinControl* target, WORD key, TShiftState shift, bool up) {
     if (!target->Focused()) focus(target);
     QWidget* r = key_receiver(target);
     if (!r) return;
-    int qt_key = platform::qt_key_from_vcl(key);
+    // The key symbol a US keyboard sends for the key, and the Qt key and text
+    // Qt's X platform makes of it: Delete comes with "\x7f", Ctrl+V with
+    // "\x16", Shift+5 as Key_Percent with "%".
+    const unsigned sym = x_keysym_of_key(key, shift.Contains(ssShift));
+    int qt_key = qt_key_of_keysym(sym);
+    if (qt_key == 0) qt_key = platform::qt_key_from_vcl(key);
     Qt::KeyboardModifiers mods = qt_modifiers(shift);
     if (key >= VK_NUMPAD0 && key <= VK_DIVIDE) mods |= Qt::KeypadModifier;
-    QString text = typed_text(key, shift);
+    const QString text = x_key_text(sym, shift.Contains(ssCtrl));
     QPointer<QWidget> guard(r);
     QKeyEvent down(QEvent::KeyPress, qt_key, mods, text);
     QApplication::sendEvent(r, &down);
@@ -185,20 +175,11 @@ void type_text(TWinControl* target, const std::string& text) {
         QWidget* r = key_receiver(target);
         if (!r) return;
         QString one = QString::fromUcs4(&ch, 1);
-        int qt_key = 0;
-        if (ch >= 'a' && ch <= 'z')
-            qt_key = Qt::Key_A + static_cast<int>(ch - 'a');
-        else if (ch >= 'A' && ch <= 'Z')
-            qt_key = Qt::Key_A + static_cast<int>(ch - 'A');
-        else if (ch >= '0' && ch <= '9')
-            qt_key = Qt::Key_0 + static_cast<int>(ch - '0');
-        else if (ch == ' ')
-            qt_key = Qt::Key_Space;
-        else if (ch == '.')
-            qt_key = Qt::Key_Period;
-        else if (ch == '-')
-            qt_key = Qt::Key_Minus;
-        Qt::KeyboardModifiers mods = (ch >= 'A' && ch <= 'Z') ? Qt::ShiftModifier : Qt::NoModifier;
+        // An ASCII character comes as the key that types it, Shift held for
+        // capitals and shifted marks; another character as its text alone.
+        const XKey x = x_key_of_char(ch);
+        const int qt_key = qt_key_of_keysym(x.keysym);
+        const Qt::KeyboardModifiers mods = x.shift ? Qt::ShiftModifier : Qt::NoModifier;
         QPointer<QWidget> guard(r);
         QKeyEvent down(QEvent::KeyPress, qt_key, mods, one);
         QApplication::sendEvent(r, &down);

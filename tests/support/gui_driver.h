@@ -45,10 +45,15 @@ void show_and_activate(TCustomForm* form);
 // Gives the control the focus (activating its window first).
 void focus(TWinControl* control);
 // Key down (and, unless up is false, key up) of a virtual key on the control
-// that has the focus after focusing target; the typed character goes with it
-// for keys that type one (letters, digits, Enter, Escape, Backspace).
+// that has the focus after focusing target, with the Qt key and the text an X
+// server's US keyboard gives it: a letter, digit or mark typed, Enter "\r",
+// Escape "\x1b", BackSpace "\b", Tab "\t", Delete "\x7f", Ctrl+letter its
+// control character (Ctrl+V "\x16"); none for the arrows, Home, End, Insert
+// and the F-keys.
 void press_key(TWinControl* target, WORD key, TShiftState shift = TShiftState(), bool up = true);
-// Types the UTF-8 text into the control, one character at a time, as keys.
+// Types the UTF-8 text into the control, one character at a time, as keys:
+// an ASCII character as the key that types it (Shift held for capitals and
+// for marks such as "%"), any other as its text.
 void type_text(TWinControl* target, const std::string& text);
 // Puts the UTF-8 text on the clipboard and pastes it with Ctrl+A, Ctrl+V
 // into the control that has the focus after focusing target, as a user
