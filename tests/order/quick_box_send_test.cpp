@@ -10,9 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "account/AccInfo.h"
+#include "account/AccountHooks.h"
 #include "account/RevInfo.h"
 #include "core/GVar.h"
 #include "misc/TfrmDrag.h"
@@ -451,6 +453,33 @@ TEST_F(QuickBoxSend, StagingAsksForAGroupOnceAndNeverChecksTheAccountSide) {
     EXPECT_TRUE(peer_lines().empty());
 }
 
+namespace {
+
+// A window manager gives a modal box the activation of the window: the box
+// asked takes it from the quick order box, whose controls see the window go
+// (a focus-out for the window change, which is no leaving of a control), and
+// the window gets it back only when the test gives it back.
+class ActivationTaker {
+public:
+    void take() { testsupport::show_and_activate(&window_); }
+
+private:
+    TForm window_{nullptr};
+};
+
+// How often the account box's leaving handler runs from now on.
+int* count_leavings(TComboBox* box) {
+    auto count = std::make_shared<int>(0);
+    auto handler = box->OnExit;
+    box->OnExit = [count, handler](TObject* s) {
+        ++*count;
+        if (handler) handler(s);
+    };
+    return count.get();
+}
+
+}  // namespace
+
 // An agent's account box takes typed and pasted accounts. One click into it
 // leaves the caret where the click lands (the select-all of entering it
 // does not outlive the click), so a paste goes into the middle of the text.
@@ -530,4 +559,76 @@ TEST_F(QuickBoxSend, AnAgentsBoxSendsOnlyForTheOneAccountItsTextNames) {
         boxes->otherwise(nullptr);
         close(box);
     }
+}
+
+// A refused account whose box the check puts on the list's first item makes
+// that account current, as a pick of it does: the box, the current account,
+// the day-trade note and the pages name the account the next order goes
+// for; so does an account the check completes from the list and sends. The
+// boxes that ask take the window's activation, as under a window manager,
+// so the account box's leaving handler never runs and is not what mends it.
+TEST_F(QuickBoxSend, AnAccountTheCheckPutsIntoTheBoxIsCurrent) {
+    MyGVar::instance()->set("APP_STYLE", "agent");
+    MyAccInfo::instance()->set_value("9A951234567", "cdAG", "Y");
+    MyAccInfo::instance()->set_value("9A957777777", "cdAG", "X");
+    int refreshes = 0;
+    account::hooks().chk_depbill_onTop = [&](const std::string&, IFormBase*) { ++refreshes; };
+    struct Case {
+        const char* name;
+        const char* current;  // before
+        const char* pasted;   // then Enter
+        const char* after;    // the box and the current account afterwards
+        const char* note;
+        bool sent;
+    } cases[] = {
+            {"an account nobody has", dialogtest::kMixOther, "9A95-999999-9", kMix, "此帳號 : 可現買沖", false},
+            {"a part of another account", kMix, "777777-7", dialogtest::kMixOther, "此帳號 : 可現買賣沖", true},
+    };
+    ActivationTaker wm;
+    boxes->on_form("委託確認畫面", [&](TCustomForm* f) {
+        wm.take();
+        auto* d = static_cast<TfrmConfirm*>(f);
+        d->btnOKClick(d->btnOK);
+        return 0;
+    });
+    boxes->otherwise([&](const platform::ModalRequest&) {
+        wm.take();
+        return platform::ModalAnswer{};
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(peer_log, std::ios::trunc).close();
+        TfrmTSFastOdrRec* box = open_square();
+        testsupport::show_and_activate(box);
+        testsupport::click_into(box->cboAccMix);
+        ASSERT_TRUE(testsupport::pick_combo_item(box->cboAccMix, c.current));
+        ASSERT_EQ(MyAccInfo::instance()->get_cur_acc(), c.current);
+        testsupport::paste_text(box->cboAccMix, c.pasted);
+        testsupport::press_key(box->cboAccMix, VK_RETURN);
+        testsupport::click_into(box->edtstock_id);
+        ASSERT_EQ(box->cboAccMix->Text(), c.pasted);
+        ASSERT_EQ(MyAccInfo::instance()->get_cur_acc(), c.current);
+        testsupport::type_text(box->edtstock_id, "2330");
+        testsupport::type_text(box->edtquoted_price, "20.00");
+        refreshes = 0;
+        boxes->clear();
+        const int* leavings = count_leavings(box->cboAccMix);
+
+        testsupport::click_into(box->btnBuy);
+        testsupport::show_and_activate(box);  // the window manager gives it back
+        tick(box, "2330", 20.5f);
+        serve_queue();
+
+        ASSERT_EQ(boxes->texts().size(), 1u);
+        EXPECT_EQ(boxes->texts()[0], c.sent ? "委託確認畫面" : "[帳號] : 無此帳號 \r\n");
+        EXPECT_EQ(*leavings, 0) << "the leaving handler ran: no window manager's case";
+        EXPECT_EQ(box->cboAccMix->Text(), c.after);
+        EXPECT_EQ(MyAccInfo::instance()->get_cur_acc(), c.after);
+        EXPECT_EQ(box->labAccCdAg->Caption(), c.note);
+        EXPECT_EQ(refreshes, 1) << "bills and inventory refreshed for it";
+        EXPECT_EQ(peer_lines().size(), c.sent ? 1u : 0u);
+        close(box);
+    }
+    boxes->otherwise(nullptr);
+    account::hooks().chk_depbill_onTop = nullptr;
 }

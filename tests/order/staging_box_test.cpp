@@ -454,9 +454,10 @@ TEST_F(StagingTest, AgentMayNotStageAnAccountOutsideTheList) {
 // an account nobody has, pasted and entered, or two accounts run together
 // by a paste at a click's caret, is refused with the account's message and
 // nothing is stored (the staging file unchanged); an account of the list,
-// pasted alone, is staged for it and listed with its orders.
+// pasted alone or completed from the list by the check, is staged for it,
+// and the grid, on that account now, lists it with its orders.
 TEST_F(StagingTest, AnAgentsStagingBoxStagesOnlyForAKnownAccount) {
-    enum Edit { PasteEnter, PasteAtCaret, PasteAlone };
+    enum Edit { PasteEnter, PasteAtCaret, PasteAlone, PasteEnd };
     struct Case {
         const char* name;
         Edit edit;
@@ -466,6 +467,9 @@ TEST_F(StagingTest, AnAgentsStagingBoxStagesOnlyForAKnownAccount) {
             {"an account nobody has, Enter", PasteEnter, "9A95-999999-9", false},
             {"an account pasted after the first", PasteAtCaret, "9A95-777777-7", false},
             {"an account of the list alone", PasteAlone, "9A95-777777-7", true},
+            // A key in the box has the check match the text against the list,
+            // which completes it to the account it is part of.
+            {"a part of a listed account, then End", PasteEnd, "777777-7", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -491,6 +495,7 @@ TEST_F(StagingTest, AnAgentsStagingBoxStagesOnlyForAKnownAccount) {
             ASSERT_EQ(box->cboAccMix->Text(), "9A95-123456-79A95-777777-7王小明");
         } else {
             testsupport::paste_text(box->cboAccMix, c.text);
+            if (c.edit == PasteEnd) testsupport::press_key(box->cboAccMix, VK_END);
             testsupport::click_into(box->edtstk_id);
         }
         enter("2330", "1", "20");
