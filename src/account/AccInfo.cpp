@@ -4,6 +4,8 @@
 
 #include "account/AccountHooks.h"
 #include "account/BCInfo.h"
+#include "account/Money.h"
+#include "core/Helpers.h"
 #include "core/IFormBase.h"
 #include "platform/StdCtrls.h"
 
@@ -28,6 +30,15 @@ NameValue* AccInfo::get(const std::string& bracc) const {
     if (bracc.empty()) return nullptr;
     auto it = accounts.find(bracc);
     return it == accounts.end() ? nullptr : it->second.get();
+}
+
+NameValue* AccInfo::named_by(const std::string& text) const {
+    const std::string t = trim_blanks(text);
+    NameValue* rec = get(account::acc_key(t));
+    if (!rec) return nullptr;
+    if (t == trim_blanks(rec->get("acc_mix"))) return rec;
+    const bool alone = t.size() == 13 && t[4] == '-' && t[11] == '-';
+    return alone ? rec : nullptr;
 }
 
 std::string AccInfo::get_value(const std::string& acc, const std::string& field) const {

@@ -48,6 +48,13 @@ public:
     // Every account record in key order (still owned by the store).
     const std::map<std::string, std::unique_ptr<NameValue>>& records() const { return accounts; }
 
+    // The stored account that an account text names, or null. Blanks around
+    // it aside, the text is the account's acc_mix (the account and its
+    // holder's name) or the account alone, "BBBB-AAAAAA-C". Two accounts run
+    // together, or an account followed by anything but its holder's name,
+    // name no account, although their first 13 characters give a stored key.
+    NameValue* named_by(const std::string& text) const;
+
 private:
     std::map<std::string, std::unique_ptr<NameValue>> accounts;
     NameValue message;

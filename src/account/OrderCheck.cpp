@@ -70,8 +70,15 @@ std::string OrderCheck::check_one(NameValue* o, const Call& c) {
     int64_t unit = 1000;
     NameValue* stock = nullptr;
     bool market = false;
-    std::string bracc = account::acc_key(o->get("acc_mix"));
-    if (!MyAccInfo::instance()->get(bracc)) msg += "[帳號] : 無此帳號 ! \r\n";
+    // The order goes for the account of the key, characters 1-4, 6-11 and
+    // 13 of acc_mix: a text that begins with an account and goes on with
+    // another (a paste into the middle of an agent's box) names no account,
+    // and is refused rather than sent for the first one.
+    const std::string acc_mix = o->get("acc_mix");
+    std::string bracc = account::acc_key(acc_mix);
+    AccInfo* accounts = MyAccInfo::instance();
+    NameValue* account = accounts->get(bracc);
+    if (!account || accounts->named_by(acc_mix) != account) msg += "[帳號] : 無此帳號 ! \r\n";
 
     std::string item = o->get("item_type");
     bool whole_lot = item == "整股", fixed = item == "定價", odd = contains(item, "零");

@@ -4,6 +4,7 @@
 
 #include "order/EntryCheck.h"
 
+#include "account/AccInfo.h"
 #include "core/Helpers.h"
 #include "core/IUtil.h"
 #include "core/NameValue.h"
@@ -50,8 +51,21 @@ void EntryCheck::fault(const std::string& line, TControl* focus) {
 }
 
 void EntryCheck::account(TComboBox* combo, bool match_list) {
-    if (match_list && !MyIUtil::instance()->select_combo_text(combo, combo->Text()))
-        fault("[帳號] : 無此帳號 \r\n", combo);
+    if (match_list) {
+        if (!MyIUtil::instance()->select_combo_text(combo, combo->Text())) fault("[帳號] : 無此帳號 \r\n", combo);
+    } else {
+        // An agent's typed account is not matched against the list, but it
+        // must be one account: blanks around it go, an account of the list
+        // is written whole, and a text naming no stored account (two of them
+        // run together, an account and anything but its holder's name, an
+        // account nobody has) is refused, so that no order goes, or is
+        // staged, for an account the agent did not mean.
+        const std::string text = trim_blanks(combo->Text());
+        if (text != combo->Text()) combo->setText(text);
+        put_named_account(combo, std::string());
+        if (combo->Text() != "全部" && !MyAccInfo::instance()->named_by(combo->Text()))
+            fault("[帳號] : 無此帳號 \r\n", combo);
+    }
     if (combo->Text() == "全部") fault("[帳號] : 不行是全部 \r\n", combo);
     order_.set("acc_mix", combo->Text());
 }

@@ -41,8 +41,11 @@ public:
     std::string& message() { return msg_; }
 
     // With match_list, the combo's selection is redone for its own text and
-    // no matching item is "無此帳號"; then "全部" is refused, and acc_mix is
-    // the combo's text.
+    // no matching item is "無此帳號" (the combo then shows its first item).
+    // Without it (an agent's typed account), the text is trimmed, an account
+    // of the list is written whole (put_named_account), and a text that is
+    // no stored account's acc_mix nor one account alone is "無此帳號". Then
+    // "全部" is refused, and acc_mix is the combo's text.
     void account(TComboBox* combo, bool match_list);
     // unit ("張", "股") and the quantity label ("張數", "股數"); trade_type
     // "零" for an odd lot, else from the 現股 融資 融券 radios, none of them

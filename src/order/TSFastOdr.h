@@ -201,6 +201,12 @@ private:
     // The panel, the form and the controls that follow the panel's colour.
     void colour_sides(TColor chosen);
     bool send_date_right(std::string& msg);
+    // butSendNowClick's work: the date rules, the check, the notes and the
+    // confirmation dialog.
+    void send_checked_order();
+    // The box's text, when it is an item of the list other than the box's
+    // account, made current as a pick of it makes it (cboAccMixSelect).
+    void take_box_account();
     void fee_note_once();
     void innovation_notice_once();
     void open_confirmation();

@@ -11,6 +11,7 @@
 #include "order/DialogSupport.h"
 #include "order/EntryCheck.h"
 #include "order/TSFastOdr.h"
+#include "platform/ComponentWatch.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ bool TfrmTSFastOdr::check_order(bool send) {
 
     // 2. Account.
     check.account(cboAccMix, accFromList);
+    const bool account_refused = !msg.empty();
 
     // 3. Unit; 4. Trade type.
     check.unit_and_trade_type(odd, {arbtrade_type0, arbtrade_type1, arbtrade_type2});
@@ -85,9 +87,24 @@ bool TfrmTSFastOdr::check_order(bool send) {
         msg = orderRec->get("response_msg");
     }
 
-    // 12. Result.
+    // 12. Result. The account step may have put another account of the list
+    // into the box (the first item for a text the list does not hold, an
+    // agent's account written whole). A refused order makes it current now,
+    // as a pick of it does, so that the box, the current account, the notes
+    // and the pages name the account the next order goes for; a passed one
+    // makes it current once it has gone (take_box_account, by the send and
+    // staging handlers), since a pick runs the stock entry again, which
+    // would empty the price the order was checked with. Neither is left to
+    // the box's leaving handler: it does not run while the error box or the
+    // dialog holds the window's activation.
     if (!msg.empty()) {
+        ComponentWatch box(this);
         order::error_box(msg);
+        if (box.alive()) {
+            const std::string before = curAcc;
+            take_box_account();
+            if (account_refused && curAcc != before) MyIUtil::instance()->focus_select_all(cboAccMix);
+        }
         return false;
     }
     MyIUtil::instance()->focus_select_all(cboAccMix);

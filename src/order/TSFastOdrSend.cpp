@@ -114,6 +114,17 @@ void TfrmTSFastOdr::innovation_notice_once() {
 }
 
 void TfrmTSFastOdr::butSendNowClick(TObject*) {
+    ComponentWatch box(this);
+    send_checked_order();
+    if (box.alive()) take_box_account();
+}
+
+void TfrmTSFastOdr::take_box_account() {
+    const std::string text = cboAccMix->Text();
+    if (text != curAcc && cboAccMix->Items()->IndexOf(text) >= 0) cboAccMixSelect(cboAccMix);
+}
+
+void TfrmTSFastOdr::send_checked_order() {
     std::string msg;
     if (!send_date_right(msg)) {
         order::error_box(msg, "訊息視窗");
@@ -182,7 +193,12 @@ void TfrmTSFastOdr::Notification(TComponent* AComponent, TOperation Operation) {
 void TfrmTSFastOdr::butSendReservClick(TObject*) {
     if (!butSendReserv->Visible()) return;
     if (!check_order(false)) return;
-    if (!order::stage_in_group(*orderRec)) return;
+    // The group picker is modal: the box may be freed while it waits.
+    ComponentWatch box(this);
+    const bool staged = order::stage_in_group(*orderRec);
+    if (!box.alive()) return;
+    take_box_account();
+    if (!staged) return;
     if (chkClear->Checked()) btnResetOrderClick(nullptr);
     forms::show_form("TSRevOdrH");
 }

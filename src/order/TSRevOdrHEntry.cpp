@@ -314,6 +314,7 @@ bool TfrmTSRevOdrH::check_order() {
     o.set("item_type", item);
 
     check.account(cboAccMix, acc_check);
+    const bool account_refused = !msg.empty();
     check.unit_and_trade_type(odd, {arbtrade_type0, arbtrade_type1, arbtrade_type2});
 
     if (side == "買" || side == "賣")
@@ -384,6 +385,15 @@ bool TfrmTSRevOdrH::check_order() {
         }
     } else {
         check.fault("[價格] : 輸入錯誤! \r\n", edtquoted_price);
+    }
+
+    // An account the account step put into the box (the first item for a
+    // text the list does not hold, an agent's account written whole) is the
+    // grid's now, as a pick of it makes it: the order staged goes to the
+    // account whose orders the grid lists.
+    if (cboAccMix->Items()->IndexOf(cboAccMix->Text()) >= 0 && cboAccMix->Text() != last_acc) {
+        cboAccMixSelect(cboAccMix);
+        if (account_refused) MyIUtil::instance()->focus_select_all(cboAccMix);
     }
 
     if (msg.empty()) {

@@ -65,6 +65,17 @@ TEST_F(OrderCheckTest, EachProblemGetsItsText) {
     } cases[] = {
             {{}, "10:00:00", ""},
             {{{"acc_mix", "9A01-999999-9某"}}, "10:00:00", "[帳號] : 無此帳號 ! \r\n"},
+            // The account goes by its first 13 characters: a text that begins
+            // with an account and goes on with anything but its holder's name
+            // names no account, and is no order for the first one.
+            {{{"acc_mix", "9A01-123456-79A01-654321-3王小明"}}, "10:00:00", "[帳號] : 無此帳號 ! \r\n"},
+            {{{"acc_mix", "9A01-123456-7李大華"}}, "10:00:00", "[帳號] : 無此帳號 ! \r\n"},
+            {{{"acc_mix", "9A01-123456-7王"}}, "10:00:00", "[帳號] : 無此帳號 ! \r\n"},
+            {{{"acc_mix", "9A01-123456-7 王小明"}}, "10:00:00", "[帳號] : 無此帳號 ! \r\n"},
+            // The account alone, and the holder's name with blanks after it.
+            {{{"acc_mix", "9A01-123456-7"}}, "10:00:00", ""},
+            {{{"acc_mix", "9A01-123456-7  "}}, "10:00:00", ""},
+            {{{"acc_mix", "9A01-123456-7王小明 "}}, "10:00:00", ""},
             {{{"trade_type", ""}}, "10:00:00", "[交易類別] : 未輸入 ! \r\n"},
             {{{"buy_sell", ""}}, "10:00:00", "[買賣別] : 未輸入 ! \r\n"},
             {{{"stock_id", ""}}, "10:00:00", "[股票代號] : 未輸入 ! \r\n"},

@@ -10,8 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 
+#include "account/AccInfo.h"
+#include "account/AccountHooks.h"
 #include "account/RevInfo.h"
 #include "core/GVar.h"
 #include "misc/TfrmDrag.h"
@@ -20,6 +23,7 @@
 #include "platform/Files.h"
 #include "platform/Forms.h"
 #include "quick_box_fixture.h"
+#include "support/caret_driver.h"
 #include "support/gui_driver.h"
 #include "trade/TDay.h"
 
@@ -447,4 +451,184 @@ TEST_F(QuickBoxSend, StagingAsksForAGroupOnceAndNeverChecksTheAccountSide) {
     EXPECT_EQ(MyRevInfo::instance()->get_list().size(), before + 2);
     EXPECT_TRUE(boxes->texts().empty());
     EXPECT_TRUE(peer_lines().empty());
+}
+
+namespace {
+
+// A window manager gives a modal box the activation of the window: the box
+// asked takes it from the quick order box, whose controls see the window go
+// (a focus-out for the window change, which is no leaving of a control), and
+// the window gets it back only when the test gives it back.
+class ActivationTaker {
+public:
+    void take() { testsupport::show_and_activate(&window_); }
+
+private:
+    TForm window_{nullptr};
+};
+
+// How often the account box's leaving handler runs from now on.
+int* count_leavings(TComboBox* box) {
+    auto count = std::make_shared<int>(0);
+    auto handler = box->OnExit;
+    box->OnExit = [count, handler](TObject* s) {
+        ++*count;
+        if (handler) handler(s);
+    };
+    return count.get();
+}
+
+}  // namespace
+
+// An agent's account box takes typed and pasted accounts. One click into it
+// leaves the caret where the click lands (the select-all of entering it
+// does not outlive the click), so a paste goes into the middle of the text.
+// A text that is no item of the list nor one account alone (two accounts
+// run together, an account followed by another holder's name or anything
+// else) is refused at 買 with the account's message, the account box taking
+// the focus, and nothing reaches the service; an item of the list pasted,
+// an account alone (blanks around it) and the box's own item go for their
+// own account.
+TEST_F(QuickBoxSend, AnAgentsBoxSendsOnlyForTheOneAccountItsTextNames) {
+    MyGVar::instance()->set("APP_STYLE", "agent");
+    enum Edit { PasteAtCaret, PasteOver, Untouched };
+    struct Case {
+        const char* name;
+        Edit edit;
+        int caret;             // PasteAtCaret: where the click leaves the caret
+        const char* text;      // pasted or typed
+        const char* reads;     // the box's text at 買
+        const char* sent_for;  // the account number sent, "" when refused
+    } cases[] = {
+            {"a second account pasted after the first", PasteAtCaret, 13, "9A95-777777-7",
+             "9A95-123456-79A95-777777-7王小明", ""},
+            {"an account pasted before the first", PasteAtCaret, 0, "9A95-777777-7", "9A95-777777-79A95-123456-7王小明",
+             ""},
+            {"an account pasted after the holder's name", PasteAtCaret, 16, "9A95-777777-7",
+             "9A95-123456-7王小明9A95-777777-7", ""},
+            {"an account with another holder's name", PasteOver, 0, "9A95-123456-7林小華", "9A95-123456-7林小華", ""},
+            {"an account and a stray letter", PasteOver, 0, "9A95-777777-7X", "9A95-777777-7X", ""},
+            {"an item of the list pasted", PasteOver, 0, dialogtest::kMixOther, dialogtest::kMixOther,
+             "000000000079A95777777"},
+            {"the account alone", PasteOver, 0, " 9A95-777777-7 ", dialogtest::kMixOther, "000000000079A95777777"},
+            {"the box's own item", Untouched, 0, "", kMix, "000000000079A95123456"},
+    };
+    boxes->on_form("委託確認畫面", [](TCustomForm* f) {
+        auto* d = static_cast<TfrmConfirm*>(f);
+        d->btnOKClick(d->btnOK);
+        return 0;
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(peer_log, std::ios::trunc).close();
+        MyAccInfo::instance()->set_cur_acc(nullptr, kMix);
+        TfrmTSFastOdrRec* box = open_square();
+        testsupport::show_and_activate(box);
+        ASSERT_EQ(box->cboAccMix->Text(), kMix);
+        bool account_focused = false;
+        boxes->otherwise([&](const platform::ModalRequest& r) {
+            if (r.caption == "錯誤視窗") account_focused = box->cboAccMix->Focused();
+            return platform::ModalAnswer{};
+        });
+        boxes->clear();
+
+        if (c.edit == PasteAtCaret) {
+            ASSERT_TRUE(testsupport::click_caret_at(box->cboAccMix, c.caret));
+            testsupport::paste_at_caret(box->cboAccMix, c.text);
+        } else if (c.edit == PasteOver) {
+            testsupport::click_into(box->cboAccMix);
+            testsupport::paste_text(box->cboAccMix, c.text);
+        }
+        testsupport::click_into(box->edtstock_id);
+        EXPECT_EQ(box->cboAccMix->Text(), c.reads);
+        testsupport::type_text(box->edtstock_id, "2330");
+        testsupport::type_text(box->edtquoted_price, "20.00");
+        testsupport::click_into(box->btnBuy);
+        serve_queue();
+
+        const auto sent = peer_lines();
+        if (std::string(c.sent_for).empty()) {
+            EXPECT_EQ(boxes->texts(), std::vector<std::string>{"[帳號] : 無此帳號 \r\n"});
+            EXPECT_TRUE(account_focused) << "the account box has the focus";
+            EXPECT_TRUE(sent.empty()) << sent[0].text;
+            EXPECT_EQ(box->cboAccMix->Text(), c.reads) << "the text stays to be mended";
+        } else {
+            ASSERT_EQ(sent.size(), 1u);
+            EXPECT_NE(sent[0].text.find(c.sent_for), std::string::npos) << sent[0].text;
+        }
+        boxes->otherwise(nullptr);
+        close(box);
+    }
+}
+
+// A refused account whose box the check puts on the list's first item makes
+// that account current, as a pick of it does: the box, the current account,
+// the day-trade note and the pages name the account the next order goes
+// for; so does an account the check completes from the list and sends. The
+// boxes that ask take the window's activation, as under a window manager,
+// so the account box's leaving handler never runs and is not what mends it.
+TEST_F(QuickBoxSend, AnAccountTheCheckPutsIntoTheBoxIsCurrent) {
+    MyGVar::instance()->set("APP_STYLE", "agent");
+    MyAccInfo::instance()->set_value("9A951234567", "cdAG", "Y");
+    MyAccInfo::instance()->set_value("9A957777777", "cdAG", "X");
+    int refreshes = 0;
+    account::hooks().chk_depbill_onTop = [&](const std::string&, IFormBase*) { ++refreshes; };
+    struct Case {
+        const char* name;
+        const char* current;  // before
+        const char* pasted;   // then Enter
+        const char* after;    // the box and the current account afterwards
+        const char* note;
+        bool sent;
+    } cases[] = {
+            {"an account nobody has", dialogtest::kMixOther, "9A95-999999-9", kMix, "此帳號 : 可現買沖", false},
+            {"a part of another account", kMix, "777777-7", dialogtest::kMixOther, "此帳號 : 可現買賣沖", true},
+    };
+    ActivationTaker wm;
+    boxes->on_form("委託確認畫面", [&](TCustomForm* f) {
+        wm.take();
+        auto* d = static_cast<TfrmConfirm*>(f);
+        d->btnOKClick(d->btnOK);
+        return 0;
+    });
+    boxes->otherwise([&](const platform::ModalRequest&) {
+        wm.take();
+        return platform::ModalAnswer{};
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(peer_log, std::ios::trunc).close();
+        TfrmTSFastOdrRec* box = open_square();
+        testsupport::show_and_activate(box);
+        testsupport::click_into(box->cboAccMix);
+        ASSERT_TRUE(testsupport::pick_combo_item(box->cboAccMix, c.current));
+        ASSERT_EQ(MyAccInfo::instance()->get_cur_acc(), c.current);
+        testsupport::paste_text(box->cboAccMix, c.pasted);
+        testsupport::press_key(box->cboAccMix, VK_RETURN);
+        testsupport::click_into(box->edtstock_id);
+        ASSERT_EQ(box->cboAccMix->Text(), c.pasted);
+        ASSERT_EQ(MyAccInfo::instance()->get_cur_acc(), c.current);
+        testsupport::type_text(box->edtstock_id, "2330");
+        testsupport::type_text(box->edtquoted_price, "20.00");
+        refreshes = 0;
+        boxes->clear();
+        const int* leavings = count_leavings(box->cboAccMix);
+
+        testsupport::click_into(box->btnBuy);
+        testsupport::show_and_activate(box);  // the window manager gives it back
+        tick(box, "2330", 20.5f);
+        serve_queue();
+
+        ASSERT_EQ(boxes->texts().size(), 1u);
+        EXPECT_EQ(boxes->texts()[0], c.sent ? "委託確認畫面" : "[帳號] : 無此帳號 \r\n");
+        EXPECT_EQ(*leavings, 0) << "the leaving handler ran: no window manager's case";
+        EXPECT_EQ(box->cboAccMix->Text(), c.after);
+        EXPECT_EQ(MyAccInfo::instance()->get_cur_acc(), c.after);
+        EXPECT_EQ(box->labAccCdAg->Caption(), c.note);
+        EXPECT_EQ(refreshes, 1) << "bills and inventory refreshed for it";
+        EXPECT_EQ(peer_lines().size(), c.sent ? 1u : 0u);
+        close(box);
+    }
+    boxes->otherwise(nullptr);
+    account::hooks().chk_depbill_onTop = nullptr;
 }

@@ -11,10 +11,12 @@
 #include "account/RevInfo.h"
 #include "core/DiffDT.h"
 #include "core/GVar.h"
+#include "core/Helpers.h"
 #include "core/WINURL.h"
 #include "order/TSRevSelGrp.h"
 #include "platform/Files.h"
 #include "staging_fixture.h"
+#include "support/caret_driver.h"
 #include "support/gui_driver.h"
 
 using namespace stagingtest;
@@ -434,7 +436,9 @@ TEST_F(StagingTest, MissingTradeTypeFocusesTheCashRadio) {
     EXPECT_TRUE(box->arbtrade_type0->Focused());
 }
 
-TEST_F(StagingTest, AgentMayStageAnAccountOutsideTheList) {
+// An agent's typed account is not matched against the list, but one that
+// no account has is no order any view could list or send: it is refused.
+TEST_F(StagingTest, AgentMayNotStageAnAccountOutsideTheList) {
     MyGVar::instance()->set("APP_STYLE", "agent");
     open_box();
     box->cboAccMix->setText("9A95-999999-9");
@@ -442,8 +446,77 @@ TEST_F(StagingTest, AgentMayStageAnAccountOutsideTheList) {
     enter("2330", "1", "20");
     box->cboAccMix->setText("9A95-999999-9");
     box->cboAccMixChange(box->cboAccMix);
-    EXPECT_TRUE(box->check_order());
-    EXPECT_EQ(box->order_nv->get("acc_mix"), "9A95-999999-9");
+    EXPECT_FALSE(box->check_order());
+    EXPECT_EQ(last_box("錯誤視窗"), "[帳號] : 無此帳號 \r\n");
+}
+
+// 暫存 in an agent's staging box stages an order only for a known account:
+// an account nobody has, pasted and entered, or two accounts run together
+// by a paste at a click's caret, is refused with the account's message and
+// nothing is stored (the staging file unchanged); an account of the list,
+// pasted alone or completed from the list by the check, is staged for it,
+// and the grid, on that account now, lists it with its orders.
+TEST_F(StagingTest, AnAgentsStagingBoxStagesOnlyForAKnownAccount) {
+    enum Edit { PasteEnter, PasteAtCaret, PasteAlone, PasteEnd };
+    struct Case {
+        const char* name;
+        Edit edit;
+        const char* text;
+        bool staged;
+    } cases[] = {
+            {"an account nobody has, Enter", PasteEnter, "9A95-999999-9", false},
+            {"an account pasted after the first", PasteAtCaret, "9A95-777777-7", false},
+            {"an account of the list alone", PasteAlone, "9A95-777777-7", true},
+            // A key in the box has the check match the text against the list,
+            // which completes it to the account it is part of.
+            {"a part of a listed account, then End", PasteEnd, "777777-7", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        MyGVar::instance()->set("APP_STYLE", "agent");
+        stage({{"acc_mix", dialogtest::kMix}, {"stock_id", "2317"}});
+        stage({{"acc_mix", dialogtest::kMixOther}, {"stock_id", "1101"}});
+        rev()->set_sel_grp("A");
+        const std::string stored = read_file_text(RevInfo::file_path());
+        ASSERT_EQ(file_lines().size(), 2u);
+        open_box();
+        testsupport::show_and_activate(box);
+        ASSERT_EQ(box->cboAccMix->Text(), dialogtest::kMix);
+        box->chkClear->setChecked(false);
+
+        if (c.edit == PasteEnter) {
+            testsupport::paste_text(box->cboAccMix, c.text);
+            testsupport::press_key(box->cboAccMix, VK_RETURN);
+        } else if (c.edit == PasteAtCaret) {
+            ASSERT_TRUE(testsupport::click_caret_at(box->cboAccMix, 13));
+            testsupport::paste_at_caret(box->cboAccMix, c.text);
+            testsupport::click_into(box->edtstk_id);
+            ASSERT_EQ(box->cboAccMix->Text(), "9A95-123456-79A95-777777-7王小明");
+        } else {
+            testsupport::paste_text(box->cboAccMix, c.text);
+            if (c.edit == PasteEnd) testsupport::press_key(box->cboAccMix, VK_END);
+            testsupport::click_into(box->edtstk_id);
+        }
+        enter("2330", "1", "20");
+        boxes->clear();
+        testsupport::click_into(box->butSendReserv);
+
+        if (!c.staged) {
+            EXPECT_EQ(boxes->texts(), std::vector<std::string>{"[帳號] : 無此帳號 \r\n"});
+            EXPECT_EQ(rev()->get_list().size(), 2u);
+            EXPECT_EQ(read_file_text(RevInfo::file_path()), stored) << "the staging file unchanged";
+            EXPECT_EQ(box->edtstk_id->Text(), "2330") << "the entry kept";
+            continue;
+        }
+        EXPECT_TRUE(boxes->texts().empty());
+        ASSERT_EQ(rev()->get_list().size(), 3u);
+        EXPECT_EQ(rev()->get_list().back()->get("acc_mix"), dialogtest::kMixOther);
+        EXPECT_EQ(box->cboAccMix->Text(), dialogtest::kMixOther);
+        EXPECT_EQ(rows(), 2);
+        EXPECT_EQ(cell("stock_id", 1) + " " + cell("stock_id", 2), "1101 2330");
+        EXPECT_TRUE(contains(box->StatusBar1->SimpleText(), "資料 : 2 筆"));
+    }
 }
 
 // An agent's account pasted into the account box, then Enter or a click
