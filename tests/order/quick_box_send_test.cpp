@@ -23,7 +23,6 @@
 #include "platform/Files.h"
 #include "platform/Forms.h"
 #include "quick_box_fixture.h"
-#include "support/caret_driver.h"
 #include "support/gui_driver.h"
 #include "trade/TDay.h"
 

@@ -16,7 +16,6 @@
 #include "order/TSRevSelGrp.h"
 #include "platform/Files.h"
 #include "staging_fixture.h"
-#include "support/caret_driver.h"
 #include "support/gui_driver.h"
 
 using namespace stagingtest;

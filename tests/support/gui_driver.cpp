@@ -167,6 +167,12 @@ void paste_text(TWinControl* target, const std::string& text) {
     press_key(target, 'V', TShiftState() << ssCtrl);
 }
 
+void paste_at_caret(TWinControl* target, const std::string& text) {
+    if (!target) return;
+    QApplication::clipboard()->setText(QString::fromStdString(text));
+    press_key(target, 'V', TShiftState() << ssCtrl);
+}
+
 void type_text(TWinControl* target, const std::string& text) {
     if (!target) return;
     if (!target->Focused()) focus(target);
@@ -218,23 +224,51 @@ void mouse_leave(TControl* c) {
 
 void click(TControl* c) { click_at(c, c->Width() / 2, c->Height() / 2); }
 
-void click_into(TControl* c) {
-    QWidget* w = c ? c->widget() : nullptr;
-    if (!w) return;
-    const QPoint local(w->width() / 2, w->height() / 2);
-    QWidget* target = w->childAt(local) ? w->childAt(local) : w;
-    const QPointF at(target->mapFrom(w, local));
+namespace {
+
+// A left press and release at the widget's point as the window system
+// delivers them.
+void window_system_click(QWidget* target, QPointF at) {
     QPointer<QWidget> guard(target);
     for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
         if (!guard) break;
         const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
         QMouseEvent e(type, at, target->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
         // Qt gives the focus by the policy only for events it takes as the
-        // window system's; sendEvent would mark this one as the program's.
+        // window system's (and the entering handler then runs before the
+        // press); sendEvent would mark this one as the program's.
         QSpontaneKeyEvent::setSpontaneous(&e);
         QApplication::instance()->notify(target, &e);
     }
     process_events();
+}
+
+QLineEdit* line_edit_of(TWinControl* c) {
+    QWidget* w = c ? c->widget() : nullptr;
+    if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->lineEdit();
+    return qobject_cast<QLineEdit*>(w);
+}
+
+}  // namespace
+
+void click_into(TControl* c) {
+    QWidget* w = c ? c->widget() : nullptr;
+    if (!w) return;
+    const QPoint local(w->width() / 2, w->height() / 2);
+    QWidget* target = w->childAt(local) ? w->childAt(local) : w;
+    window_system_click(target, QPointF(target->mapFrom(w, local)));
+}
+
+bool click_caret_at(TWinControl* c, int position) {
+    QLineEdit* edit = line_edit_of(c);
+    if (!edit) return false;
+    const int y = edit->height() / 2;
+    int x = 0;
+    while (x < edit->width() && edit->cursorPositionAt(QPoint(x, y)) != position) ++x;
+    if (x == edit->width()) return false;
+    QPointer<QLineEdit> guard(edit);
+    window_system_click(edit, QPointF(x, y));
+    return guard && edit->cursorPosition() == position && !edit->hasSelectedText();
 }
 
 void click_at(TControl* c, int x, int y, TMouseButton b) {

@@ -59,6 +59,9 @@ void type_text(TWinControl* target, const std::string& text);
 // into the control that has the focus after focusing target, as a user
 // replaces a box's text by what was copied elsewhere.
 void paste_text(TWinControl* target, const std::string& text);
+// Puts the UTF-8 text on the clipboard and pastes it with Ctrl+V alone: it
+// goes in at the caret (over the selection, when there is one).
+void paste_at_caret(TWinControl* target, const std::string& text);
 
 // Mouse, in the control's client coordinates.
 void mouse_down(TControl* c, int x, int y, TMouseButton b = mbLeft, TShiftState s = TShiftState());
@@ -72,6 +75,12 @@ void click(TControl* c);
 // takes the focus when its focus policy takes clicks (click() sends the
 // press and release only), and the control that had it is left.
 void click_into(TControl* c);
+// One click into the edit (or the combo box's edit part) as the window
+// system delivers it, at the point of its text where the caret lands before
+// the character at `position` (counted in characters, 0 before the first):
+// the select-all of entering the control does not outlive the click. True
+// when the caret then stands there with nothing selected.
+bool click_caret_at(TWinControl* c, int position);
 void click_at(TControl* c, int x, int y, TMouseButton b = mbLeft);
 // A left click on the tab of that caption, as the user clicks it; true when
 // that tab is then the current one.
