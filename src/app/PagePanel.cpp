@@ -244,6 +244,10 @@ int TfrmPanel::create_panels_from_xPanel() {
             MyRtTick::instance()->subscribe(0, "", "");
         }
     }
+    // A page on the screen is fitted at once, not from the event loop: till
+    // then a panel the build left too small for its place shows where it
+    // was made, over its neighbours.
+    if (!in_chart_host() && Showing()) fit_splits();
     log(" create_panels_from_xPanel ... ed ");
     return 1;
 }
@@ -474,7 +478,7 @@ void TfrmPanel::fit_splits_soon() {
 }
 
 void TfrmPanel::fit_page_height() {
-    const int need = min_extent(Panel1, 1);
+    const int need = in_chart_host() ? min_extent(Panel1, 1) : least_height(Panel1);
     const int shown = ClientHeight();
     if (need <= shown || shown <= 0) {
         if (page_scroll && page_scroll->Visible()) {
@@ -508,7 +512,7 @@ void TfrmPanel::fit_splits() {
     if (fitting) return;
     fitting = true;
     const bool charts = in_chart_host();
-    if (charts) fit_page_height();
+    fit_page_height();
     for (auto& [seq, e] : xPanel) {
         if (seq == 0 || e.HV == 0 || !e.me || !e.me->Parent()) continue;
         const int holder = e.me->Parent()->ClientHeight();
@@ -520,7 +524,15 @@ void TfrmPanel::fit_splits() {
             e.design_lower = std::max(0, holder - e.design_size - 3);
             // A stored layout tells the sizes of the charts above the last
             // one; the last gets at least a chart's room.
-            if (charts) e.design_lower = std::max(e.design_lower, min_extent(e.brother, 1));
+            if (charts) {
+                e.design_lower = std::max(e.design_lower, min_extent(e.brother, 1));
+            } else {
+                // On another page the lower part keeps at least what its
+                // forms need: a layout loaded into a short window would
+                // leave it the few pixels below the top panel's stored
+                // height, less than a page panel takes.
+                e.design_lower = std::max(e.design_lower, least_height(e.brother));
+            }
         }
         int want = e.design_size;
         const int room = holder - 3;
@@ -532,7 +544,7 @@ void TfrmPanel::fit_splits() {
             // the charts above.
             want = std::max(std::min(want, room - min_extent(e.brother, 1)), min_extent(e.me, 1));
         } else if (room - want < e.design_lower) {
-            want = std::max(std::min(e.design_size, kTopKeep), room - e.design_lower);
+            want = std::max(top_keep(e), room - e.design_lower);
         }
         if (e.me->Height() != want) {
             e.me->setHeight(want);
@@ -567,6 +579,26 @@ Panel_Base* TfrmPanel::split_in(const TWinControl* panel) {
     for (auto& [seq, e] : xPanel)
         if (seq != 0 && e.P_panel == panel && e.me && e.brother) return &e;
     return nullptr;
+}
+
+int TfrmPanel::top_keep(const Panel_Base& e) {
+    const int designed = e.design_size > 0 ? e.design_size : e.me_size > 0 ? e.me_size : extent_of(e.me, 1);
+    return std::max(kPanelMin, std::min(designed, std::max(kTopKeep, least_height(e.me))));
+}
+
+int TfrmPanel::least_height(const TWinControl* panel) {
+    int frame = 0;
+    if (panel) {
+        const TRect inner = panel->ClientAreaOfAligned();
+        frame = panel->Height() - (inner.Bottom - inner.Top);
+    }
+    const Panel_Base* f = split_in(panel);
+    if (!f) {
+        const LumoraForm* form = find_form_on_panel(const_cast<TWinControl*>(panel));
+        return frame + std::max(kPanelMin, form ? form->least_height() : 0);
+    }
+    if (f->HV != 0) return frame + top_keep(*f) + kSplitterSize + least_height(f->brother);
+    return frame + std::max(least_height(f->me), least_height(f->brother));
 }
 
 int TfrmPanel::leaf_min(int axis) const { return axis == 1 && in_chart_host() ? kChartMin : kPanelMin; }

@@ -149,8 +149,9 @@ public:
 
 private:
     bool fitting = false;
-    // A chart page shorter than its charts' rooms: Panel1 keeps them and
-    // the page scrolls; a page tall enough fills with Panel1 again.
+    // A page shorter than its panels' least heights (a chart page: its
+    // charts' rooms): Panel1 keeps them and the page scrolls; a page tall
+    // enough fills with Panel1 again.
     void fit_page_height();
     // After panel's extent by the axis changed: every split of that axis
     // inside it, also within splits across, leaves its last panel its
@@ -169,6 +170,15 @@ private:
     // The least extent a panel and what it holds can take.
     int min_extent(const TWinControl* panel, int axis);
     int leaf_min(int axis) const;
+    // On a page other than a chart's: the least height of a panel and what
+    // it holds. A form's own least (kPanelMin at the least); a split across,
+    // its top panel's keep, the splitter and the lower part's least; a split
+    // side by side, the larger of its two.
+    int least_height(const TWinControl* panel);
+    // How far the top panel of a split across gives way on a short page:
+    // down to kTopKeep, or to what its forms need when that is more, never
+    // above its own height.
+    int top_keep(const Panel_Base& e);
     // The panel of a split's side that touches its splitter: down the
     // splits of the same axis, their last panel (me side) or first (brother).
     TPanel* edge_panel(TPanel* side, int axis, bool me_side);

@@ -42,6 +42,10 @@ public:
     // just set again). No message goes to the form; a form that missed
     // updates while behind catches up here.
     virtual void back_on_top() {}
+    // The least height in which the form can be used as it is laid out (0:
+    // none of its own). A page that is short gives way elsewhere, or
+    // scrolls, before it leaves the form's panel less than this.
+    virtual int least_height() const { return 0; }
 
     // A drag from this form may start; derived forms set and clear it.
     bool dragReady = false;

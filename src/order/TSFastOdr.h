@@ -40,6 +40,11 @@ public:
     void set_Data(const std::string& text) override;
     void show_Data() override;
     std::string get_setting() override;
+    // The long box is one strip, used whole; the square box down to its
+    // amount row (金額, 清空, 下單完清空), with the account, the order's
+    // kinds, the stock, the quantity and the price above it and the buy and
+    // sell buttons sharing its height beside them.
+    int least_height() const override;
 
     // Lifecycle.
     void FormCreate(TObject* Sender);

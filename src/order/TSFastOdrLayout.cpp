@@ -4,6 +4,8 @@
 // and then bound to the members by name.
 #include "order/TSFastOdr.h"
 
+#include <algorithm>
+
 #include "core/GVar.h"
 
 namespace {
@@ -132,9 +134,22 @@ std::string TfrmTSFastOdr::reminder_text(bool long_box) {
     return "＊ 提醒您！網路下單若無法正常運作，請立即洽您的營業員或" + gap + "客服人員！" + phone;
 }
 
+namespace {
+constexpr int kStripHeight = 81;
+}  // namespace
+
+int TfrmTSFastOdr::least_height() const {
+    if (longBox) return kStripHeight;
+    int bottom = 0;
+    for (const TControl* c : {static_cast<const TControl*>(labAmt), static_cast<const TControl*>(btnResetOrder),
+                              static_cast<const TControl*>(chkClear)})
+        if (c) bottom = std::max(bottom, c->Top() + c->Height());
+    return bottom;
+}
+
 void TfrmTSFastOdr::build_controls() {
     const int width = longBox ? 1070 : 385;
-    const int height = longBox ? 81 : 300;
+    const int height = longBox ? kStripHeight : 300;
     setClientWidth(width);
     setClientHeight(height);
     setColor(kNeutral);

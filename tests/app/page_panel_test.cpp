@@ -30,6 +30,9 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <QPoint>
+#include <QRect>
+#include <QWidget>
 
 #include <algorithm>
 #include <cstdlib>
@@ -1317,4 +1320,176 @@ TEST_F(PageTest, ATopPanelGivesWayOnAShortPageAndTheLayoutKeepsItsSize) {
     EXPECT_EQ(e.brother->Height(), lower);
     page->clear_xPanel();
     delete page;
+}
+
+namespace {
+
+// A content form that needs a height to be used, as the square order box
+// needs its rows down to the amount row.
+constexpr int kNeedyHeight = 240;
+class TfrmNeedyProbe : public TfrmPageProbe {
+    VCL_CLASS(TfrmNeedyProbe, TfrmPageProbe)
+public:
+    using TfrmPageProbe::TfrmPageProbe;
+    int least_height() const override { return kNeedyHeight; }
+};
+
+// 看盤下單 as the default layout 0000 stores it: the watch list 330 pixels
+// high over a split side by side of the order box (420 pixels wide) and the
+// reply views. The order box and the replies are probes under ids of their
+// own, in no range of the page menus (the program's ids may hold its own
+// forms in this test program).
+constexpr int kNeedyBox = 5093;
+constexpr int kRepliesProbe = 5094;
+constexpr const char* kOrderPage = "0:-1:-1:-1:-1:-1:-1:::/1:0:1:330:1101:-1:1:::/2:1:0:420:5093:5094:1:::/";
+
+void register_order_page_forms() {
+    FormFactory* f = MyFormFactory::instance();
+    f->register_form(
+            kNeedyBox, [](TComponent* o, TPanel* h, bool) -> LumoraForm* { return new TfrmNeedyProbe(o, h); },
+            "下單匣(方)", "NeedyProbe");
+    f->register_form(
+            kRepliesProbe, [](TComponent* o, TPanel* h, bool) -> LumoraForm* { return new TfrmPageProbe(o, h); },
+            "回報", "RepliesProbe");
+}
+
+QRect rect_in(const TControl* c, const TControl* page) {
+    const QWidget* w = c->widget();
+    return QRect(w->mapTo(page->widget(), QPoint(0, 0)), w->size());
+}
+
+std::string text_of(const QRect& r) {
+    return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+           std::to_string(r.height());
+}
+
+// Each split's panels and splitter as a page shows them: inside the panel
+// that holds them, in their order (above and below, or left and right),
+// none over another, and each panel at least the 20 pixels a side a page
+// panel takes; what is not, as text.
+std::vector<std::string> misplaced_panels(TfrmPanel* page) {
+    std::vector<std::string> out;
+    for (auto& [seq, e] : page->xPanel) {
+        if (seq == 0) continue;
+        if (!e.me || !e.brother || !e.splitter || !e.P_panel) {
+            out.push_back(std::to_string(seq) + ": not built");
+            continue;
+        }
+        const QRect holder = rect_in(e.P_panel, page), me = rect_in(e.me, page), brother = rect_in(e.brother, page),
+                    splitter = rect_in(e.splitter, page);
+        const std::string where = std::to_string(seq) + ": " + text_of(me) + " | " + text_of(splitter) + " | " +
+                                  text_of(brother) + " in " + text_of(holder);
+        for (const QRect& r : {me, brother}) {
+            if (!holder.contains(r)) out.push_back(where + ", a panel outside its holder");
+            if (r.width() < 20 || r.height() < 20) out.push_back(where + ", a panel under 20 pixels");
+        }
+        if (me.intersects(brother) || me.intersects(splitter) || brother.intersects(splitter))
+            out.push_back(where + ", one over another");
+        const bool in_order = e.HV != 0 ? me.bottom() < splitter.top() && splitter.bottom() < brother.top()
+                                        : me.right() < splitter.left() && splitter.right() < brother.left();
+        if (!in_order) out.push_back(where + ", out of order");
+    }
+    return out;
+}
+
+// A page of the main window in a window of its own, the page form laid
+// into a host panel of the height a window leaves it.
+class OrderPageTest : public PageTest {
+protected:
+    void SetUp() override {
+        PageTest::SetUp();
+        register_order_page_forms();
+    }
+    void TearDown() override {
+        if (page) page->clear_xPanel();
+        delete page;
+        window.reset();
+        PageTest::TearDown();
+    }
+    void load(const std::string& layout, int height) {
+        window = std::make_unique<TForm>(nullptr);
+        window->SetBounds(0, 0, 1024, height);
+        host = new TPanel(window.get());
+        host->setParent(window.get());
+        host->setAlign(alClient);
+        page = NewForm<TfrmPanel>(nullptr, -1, host);
+        page->insert_xPanel_from_String(layout);
+        window->Show();
+        page->Show();
+        page->create_panels_from_xPanel();
+        settle(page);
+    }
+    void resize(int height) {
+        window->setHeight(height);
+        settle(page);
+    }
+    std::unique_ptr<TForm> window;
+    TPanel* host = nullptr;
+    TfrmPanel* page = nullptr;
+};
+
+}  // namespace
+
+// A layout loaded into a page too short for its stored top panel and what a
+// panel below it takes (350 - 330 - 3 = 17 pixels on the page of a
+// 1024 x 400 window): every panel keeps its place, the top one giving way,
+// and a page too short for that scrolls; no panel lies over another.
+TEST_F(OrderPageTest, ALayoutLoadedIntoAShortPageKeepsEveryPanelInItsPlace) {
+    // The same tree with forms that ask for no height of their own.
+    const std::string plain = "0:-1:-1:-1:-1:-1:-1:::/1:0:1:330:1101:-1:1:::/2:1:0:420:1102:1103:1:::/";
+    for (int height : {350, 352, 330, 200, 100, 60}) {
+        SCOPED_TRACE("a page " + std::to_string(height) + " pixels high");
+        ASSERT_NO_FATAL_FAILURE(load(plain, height));
+        EXPECT_EQ(misplaced_panels(page), std::vector<std::string>{});
+        EXPECT_LE(page->xPanel[1].me->Height(), 330);
+        EXPECT_EQ(rect_in(page->Panel1, page).top(), 0) << "the page shows its top";
+        testsupport::render_to_home(window.get(), "order_page_plain_" + std::to_string(height));
+        page->clear_xPanel();
+        delete page;
+        page = nullptr;
+    }
+}
+
+// The order box below the watch list keeps the height it needs: on a short
+// page the watch list gives way, and down to a few rows of it the page
+// scrolls instead; on a page tall enough the layout's own sizes stand.
+TEST_F(OrderPageTest, TheOrderBoxBelowTheWatchListKeepsTheHeightItNeeds) {
+    struct Case {
+        int height;
+        int top;       // the watch list's height; -1: what is left
+        bool scrolls;  // the page scrolls
+    };
+    for (const Case& c : {Case{718, 330, false}, Case{350, -1, false}, Case{250, TfrmPanel::kTopKeep, true}}) {
+        SCOPED_TRACE("a page " + std::to_string(c.height) + " pixels high");
+        ASSERT_NO_FATAL_FAILURE(load(kOrderPage, c.height));
+        const Panel_Base& watch = page->xPanel[1];
+        const Panel_Base& lower = page->xPanel[2];
+        EXPECT_EQ(misplaced_panels(page), std::vector<std::string>{});
+        ASSERT_TRUE(lower.me && lower.brother);
+        EXPECT_TRUE(page->find_form_on_panel(lower.me)) << "the order box in its panel";
+        if (c.top > 0) EXPECT_EQ(watch.me->Height(), c.top);
+        const int room = page->Panel1->Height();
+        EXPECT_GE(lower.me->Height(), kNeedyHeight);
+        EXPECT_EQ(watch.me->Height() + 3 + lower.me->Height(), room) << "the page's height shared out";
+        const bool bar = page->page_scroll && page->page_scroll->Visible();
+        ASSERT_EQ(bar, c.scrolls);
+        if (c.scrolls) {
+            EXPECT_EQ(room, TfrmPanel::kTopKeep + 3 + kNeedyHeight) << "the page as high as its panels need";
+            // Scrolled to its end, the order box's foot is at the page's.
+            page->page_scroll->setPosition(page->page_scroll->Max());
+            testsupport::process_until_idle();
+            EXPECT_EQ(rect_in(lower.me, page).bottom() + 1, page->ClientHeight());
+        }
+        testsupport::render_to_home(window.get(), "order_page_" + std::to_string(c.height));
+        if (c.scrolls) {
+            // Grown again: the layout's own sizes and no bar.
+            resize(768);
+            EXPECT_FALSE(page->page_scroll->Visible());
+            EXPECT_EQ(watch.me->Height(), 330);
+            EXPECT_EQ(misplaced_panels(page), std::vector<std::string>{});
+        }
+        page->clear_xPanel();
+        delete page;
+        page = nullptr;
+    }
 }
