@@ -8,6 +8,7 @@
 // other account goes from the quick box.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,14 +49,54 @@ std::string item_of(TComboBox* combo, const std::string& account) {
     return {};
 }
 
-class InventoryOrder : public e2e::SessionTest {};
+class InventoryOrder : public e2e::SessionTest {
+protected:
+    // The broker's order page, which writes each order it accepts to
+    // `accepted`.
+    void serve_orders() {
+        accepted = testsupport::test_home() + "/accepted.jsonl";
+        testsupport::PageSpec order_page;
+        order_page.handler = "order_multi";
+        order_page.args_json = R"({"ticket": "TICKET-1", "accepted": ")" + accepted + "\"}";
+        broker.web.set_page("POST", "/VozOzar/TSEOrder/MultiPlaceOrder.aspx", order_page);
+    }
+    // Presses the box's button (買 or 賣) and 送出 in the confirmation, which
+    // `on_dialog` sees first; the number the broker accepted the order under
+    // ("" when none).
+    std::string send(TfrmTSFastOdr* box, const char* button,
+                     const std::function<void(TCustomForm*)>& on_dialog = nullptr) {
+        bool confirmed = false;
+        boxes.on_form("委託確認畫面", [&](TCustomForm* dialog) {
+            if (on_dialog) on_dialog(dialog);
+            confirmed = e2e::click_on(dialog, "btnOK");
+            return 0;
+        });
+        EXPECT_TRUE(e2e::click_on(box, button));
+        EXPECT_TRUE(confirmed) << e2e::joined(boxes.texts());
+        std::string number;
+        EXPECT_TRUE(e2e::wait_for([&] {
+            number = e2e::accepted_order_number(accepted);
+            return !number.empty();
+        })) << e2e::joined(boxes.texts());
+        return number;
+    }
+    // The reply server's answer to an order of one lot of 2330 at 503 for
+    // 9A01-123456-7 of that kind (現買, 現賣).
+    bool answer(const std::string& number, const std::string& kind) {
+        return broker.reply.reply("order",
+                                  R"({"branch":"9A01","order_number":")" + number +
+                                          R"(","account_no":"123456","check":"7","source":"1","market":"0",)"
+                                          R"("stock_id":"2330","price":"503","quantity":"1","kind":")" +
+                                          kind +
+                                          R"(","can_cancel":"Y","response_code":"00","response_msg":"委託成功",)"
+                                          R"("ttid1":")" +
+                                          number + R"(","deal_quantity":"0"})");
+    }
+    std::string accepted;
+};
 
 TEST_F(InventoryOrder, ADoubleClickOnAHoldingsPriceLeadsToTheOrdersReplyInTheView) {
-    const std::string accepted = testsupport::test_home() + "/accepted.jsonl";
-    testsupport::PageSpec order_page;
-    order_page.handler = "order_multi";
-    order_page.args_json = R"({"ticket": "TICKET-1", "accepted": ")" + accepted + "\"}";
-    broker.web.set_page("POST", "/VozOzar/TSEOrder/MultiPlaceOrder.aspx", order_page);
+    serve_orders();
     std::string failure;
     ASSERT_TRUE(e2e::log_in(main(), user, &failure)) << failure << "\n" << e2e::joined(boxes.texts());
     ASSERT_NE(e2e::any_form("TfrmTSReplyOT"), nullptr) << "the demo layout's order-reply view";
@@ -91,41 +132,21 @@ TEST_F(InventoryOrder, ADoubleClickOnAHoldingsPriceLeadsToTheOrdersReplyInTheVie
     e2e::shot(page, 1, "inventory-order-box");
 
     ASSERT_TRUE(e2e::type_into(box, "edtquantity", "1"));
-    bool confirmed = false;
-    boxes.on_form("委託確認畫面", [&](TCustomForm* dialog) {
-        e2e::shot(dialog, 2, "inventory-order-confirm");
-        confirmed = e2e::click_on(dialog, "btnOK");
-        return 0;
-    });
-    ASSERT_TRUE(e2e::click_on(box, "btnSell"));
-    ASSERT_TRUE(confirmed) << e2e::joined(boxes.texts());
-    std::string number;
-    ASSERT_TRUE(e2e::wait_for([&] {
-        number = e2e::accepted_order_number(accepted);
-        return !number.empty();
-    })) << e2e::joined(boxes.texts());
+    const std::string number =
+            send(box, "btnSell", [](TCustomForm* dialog) { e2e::shot(dialog, 2, "inventory-order-confirm"); });
+    ASSERT_FALSE(number.empty());
     EXPECT_EQ(e2e::order_posts(broker.web), 1);
     const std::string posted = e2e::file_text(accepted);
     EXPECT_NE(posted.find("2330"), std::string::npos) << posted;
 
     // The reply server answers the order; the view shows it.
-    ASSERT_TRUE(
-            broker.reply.reply("order", R"({"branch":"9A01","order_number":")" + number +
-                                                R"(","account_no":"123456","check":"7","source":"1","market":"0",)"
-                                                R"("stock_id":"2330","price":"503","quantity":"1","kind":"現賣",)"
-                                                R"("can_cancel":"Y","response_code":"00","response_msg":"委託成功",)"
-                                                R"("ttid1":")" +
-                                                number + R"(","deal_quantity":"0"})"));
+    ASSERT_TRUE(answer(number, "現賣"));
     EXPECT_TRUE(e2e::wait_for([&] { return view_message(number) == "委託成功"; })) << view_message(number);
     e2e::shot(main(), 3, "inventory-order-reply");
 }
 
 TEST_F(InventoryOrder, TheBoardsOwnAccountKeepsItsHoldingsAfterAnOrderForAnotherAccount) {
-    const std::string accepted = testsupport::test_home() + "/accepted.jsonl";
-    testsupport::PageSpec order_page;
-    order_page.handler = "order_multi";
-    order_page.args_json = R"({"ticket": "TICKET-1", "accepted": ")" + accepted + "\"}";
-    broker.web.set_page("POST", "/VozOzar/TSEOrder/MultiPlaceOrder.aspx", order_page);
+    serve_orders();
     std::string failure;
     ASSERT_TRUE(e2e::log_in(main(), user, &failure)) << failure << "\n" << e2e::joined(boxes.texts());
 
@@ -187,28 +208,12 @@ TEST_F(InventoryOrder, TheBoardsOwnAccountKeepsItsHoldingsAfterAnOrderForAnother
     ASSERT_TRUE(e2e::wait_for([&] { return box->labstock_name->Caption().find("台積電") != std::string::npos; }));
     ASSERT_TRUE(e2e::type_into(box, "edtquoted_price", "503"));
     ASSERT_TRUE(e2e::type_into(box, "edtquantity", "1"));
-    bool confirmed = false;
-    boxes.on_form("委託確認畫面", [&](TCustomForm* dialog) {
-        confirmed = e2e::click_on(dialog, "btnOK");
-        return 0;
-    });
-    ASSERT_TRUE(e2e::click_on(box, "btnBuy"));
-    ASSERT_TRUE(confirmed) << e2e::joined(boxes.texts());
-    std::string number;
-    ASSERT_TRUE(e2e::wait_for([&] {
-        number = e2e::accepted_order_number(accepted);
-        return !number.empty();
-    })) << e2e::joined(boxes.texts());
+    const std::string number = send(box, "btnBuy");
+    ASSERT_FALSE(number.empty());
 
     // The reply for 王小明 reloads the inventory; back on the 庫存 page the
     // rows and their holdings are still 李大華's.
-    ASSERT_TRUE(
-            broker.reply.reply("order", R"({"branch":"9A01","order_number":")" + number +
-                                                R"(","account_no":"123456","check":"7","source":"1","market":"0",)"
-                                                R"("stock_id":"2330","price":"503","quantity":"1","kind":"現買",)"
-                                                R"("can_cancel":"Y","response_code":"00","response_msg":"委託成功",)"
-                                                R"("ttid1":")" +
-                                                number + R"(","deal_quantity":"0"})"));
+    ASSERT_TRUE(answer(number, "現買"));
     // The reply is in once the inventory store counts the lot ordered for
     // him (the store tells the board to reload as it counts it).
     ASSERT_TRUE(e2e::wait_for([&] { return ordered_for_wang() > ordered_before; })) << ordered_for_wang();

@@ -472,15 +472,9 @@ TEST_F(StagingTest, AnAgentsStagingBoxStagesOnlyForAKnownAccount) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        restart();
-        MyGVar::instance()->set("APP_STYLE", "agent");
-        stage({{"acc_mix", dialogtest::kMix}, {"stock_id", "2317"}});
-        stage({{"acc_mix", dialogtest::kMixOther}, {"stock_id", "1101"}});
-        rev()->set_sel_grp("A");
+        open_agent_box_over_two_orders();
         const std::string stored = read_file_text(RevInfo::file_path());
         ASSERT_EQ(file_lines().size(), 2u);
-        open_box();
-        testsupport::show_and_activate(box);
         ASSERT_EQ(box->cboAccMix->Text(), dialogtest::kMix);
         box->chkClear->setChecked(false);
 
@@ -546,13 +540,7 @@ TEST_F(StagingTest, AnAgentsPastedAccountIsTheGridsOnEnterAndWhenTheBoxIsLeft) {
     trade.set_data(&tick);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        restart();
-        MyGVar::instance()->set("APP_STYLE", "agent");
-        stage({{"acc_mix", dialogtest::kMix}, {"stock_id", "2317"}});
-        stage({{"acc_mix", dialogtest::kMixOther}, {"stock_id", "1101"}});
-        rev()->set_sel_grp("A");
-        open_box();
-        testsupport::show_and_activate(box);
+        open_agent_box_over_two_orders();
         ASSERT_EQ(box->cboAccMix->Style(), csDropDown);
         ASSERT_EQ(box->cboAccMix->Text(), dialogtest::kMix);
         ASSERT_EQ(rows(), 1);

@@ -6,6 +6,7 @@
 #include "core/GVar.h"
 #include "core/Helpers.h"
 #include "platform/Files.h"
+#include "support/gui_driver.h"
 
 namespace stagingtest {
 
@@ -48,6 +49,16 @@ TfrmTSRevOdrH* StagingTest::open_box(const std::string& setting) {
     box->set_Data(setting);
     box->show_Data();
     return box;
+}
+
+void StagingTest::open_agent_box_over_two_orders() {
+    restart();
+    MyGVar::instance()->set("APP_STYLE", "agent");
+    stage({{"acc_mix", dialogtest::kMix}, {"stock_id", "2317"}});
+    stage({{"acc_mix", dialogtest::kMixOther}, {"stock_id", "1101"}});
+    MyRevInfo::instance()->set_sel_grp("A");
+    open_box();
+    testsupport::show_and_activate(box);
 }
 
 void StagingTest::stage(const Pairs& pairs) {

@@ -33,6 +33,10 @@ protected:
     // Stages an order straight into RevInfo (group A and the ordinary
     // account unless the pairs say otherwise).
     void stage(const Pairs& pairs);
+    // A fresh world with an agent's box open and active over one staged
+    // order of each of the agent's accounts (2317 for kMix, 1101 for
+    // kMixOther, group A).
+    void open_agent_box_over_two_orders();
     // The cell of the column with that key.
     std::string cell(const std::string& key, int row) const;
     int rows() const { return box->data_rows(); }
