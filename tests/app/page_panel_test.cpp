@@ -72,10 +72,11 @@ constexpr int kA = 1101;
 constexpr int kB = 1102;
 constexpr int kC = 1103;
 
+// Registered again before every test: a test that loads the program's form
+// table into the same factory gives these ids the table's names and
+// captions, which the next test would otherwise look for its forms under
+// (the creators registered first stay).
 void register_forms() {
-    static bool done = false;
-    if (done) return;
-    done = true;
     auto make = [](TComponent* owner, TPanel* host, bool) -> LumoraForm* { return new TfrmPageProbe(owner, host); };
     FormFactory* f = MyFormFactory::instance();
     f->register_form(kA, make, "看盤 A", "PageA");
