@@ -545,9 +545,9 @@ double IndicatorFormBase::shown_value(double plotted) const {
     return config_.axis == AxisKind::inverted ? 100.0 - plotted : plotted;
 }
 
-double IndicatorFormBase::level_position(double level) const {
-    return config_.axis == AxisKind::inverted ? 100.0 - level : level;
-}
+// The inverted scale's map is its own inverse: the value read at v is
+// where the value v stands.
+double IndicatorFormBase::level_position(double level) const { return shown_value(level); }
 
 std::string IndicatorFormBase::hint_name(int number, const BarReading& r) const {
     return config_.hint_label(number, r.periods.empty() || config_.hint_names_chart_periods ? periods : r.periods);
