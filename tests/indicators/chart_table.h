@@ -209,8 +209,13 @@ inline std::vector<LegendRow> with_bar_rows(std::vector<LegendRow> lines) {
 }
 
 // The rows, by the families of charts.
-std::vector<ChartRow> chart_rows_22_25();
-std::vector<ChartRow> chart_rows_26_27_31_34();
-std::vector<ChartRow> chart_rows_28_30();
+// The averages, the channels and bands, the stop levels and the stochastics.
+std::vector<ChartRow> chart_rows_averages_bands();
+// The relative-strength and momentum oscillators, Aroon and the swing
+// indexes, the volume lines, the pressure ratios and the money-flow charts.
+std::vector<ChartRow> chart_rows_oscillators_volume();
+// The deviation and bull-and-bear-power charts, the composite and sentiment
+// oscillators and the direction and volatility charts.
+std::vector<ChartRow> chart_rows_deviation_direction();
 
 }  // namespace indicatortest

@@ -31,7 +31,7 @@ namespace {
 
 std::vector<ChartRow> all_rows() {
     std::vector<ChartRow> rows;
-    for (auto family : {&chart_rows_22_25, &chart_rows_26_27_31_34, &chart_rows_28_30})
+    for (auto family : {&chart_rows_averages_bands, &chart_rows_oscillators_volume, &chart_rows_deviation_direction})
         for (ChartRow& row : family()) rows.push_back(std::move(row));
     return rows;
 }

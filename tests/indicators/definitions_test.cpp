@@ -30,53 +30,55 @@ namespace {
 using namespace indicators;
 using indicators_test::columns;
 
+// Each indicator's reference: its name, the reference script that
+// computes it and the periods both are run with.
 template <class Def>
-struct Spec;
-#define SPEC(DEF, SCRIPT, ...)                                      \
+struct Reference;
+#define REFERENCE(DEF, SCRIPT, ...)                                 \
     template <>                                                     \
-    struct Spec<DEF> {                                              \
+    struct Reference<DEF> {                                         \
         static constexpr const char* name = #DEF;                   \
         static constexpr const char* script = SCRIPT;               \
         static std::vector<int> periods() { return {__VA_ARGS__}; } \
     };
 #define AB "ref_averages_bands.py"
 #define OS "ref_oscillators.py"
-SPEC(USA, AB, 5, 10, 20, 40, 60, 90)
-SPEC(WMA, AB, 5, 10, 20, 40, 60, 90)
-SPEC(TypicalPrice, AB, 5, 10, 20)
-SPEC(M3avg, AB, 13)
-SPEC(MAE, AB, 20, 5)
-SPEC(ALF, AB, 5)
-SPEC(Alligator, AB, 13, 8, 5)
-SPEC(BOL, AB, 20)
-SPEC(PriceChannel, AB, 5)
-SPEC(GoldenKLine, AB, 1)
-SPEC(KC, AB, 10)
-SPEC(CDP, AB, 20)
-SPEC(MikeBase, AB, 5)
-SPEC(SAR, AB, 4)
-SPEC(ThreeCheckPoint, AB, 1)
-SPEC(Tower, AB, 5, 10, 20)
-SPEC(KD, OS, 9)
-SPEC(QuickKD, OS, 9)
-SPEC(WMS, OS, 9)
-SPEC(StochRSI, OS, 6, 10)
-SPEC(RSI, OS, 6, 4)
-SPEC(RMI, OS, 12)
-SPEC(CMO, OS, 6)
-SPEC(MACD, OS, 12, 26, 9)
-SPEC(MTM, OS, 5, 10, 20)
-SPEC(OSC, OS, 5, 10, 20)
-SPEC(ROC, OS, 5, 10, 20)
-SPEC(KST, OS, 10, 15, 20, 30)
-SPEC(PriceOscillator, OS, 6, 13)
-#undef SPEC
+REFERENCE(USA, AB, 5, 10, 20, 40, 60, 90)
+REFERENCE(WMA, AB, 5, 10, 20, 40, 60, 90)
+REFERENCE(TypicalPrice, AB, 5, 10, 20)
+REFERENCE(M3avg, AB, 13)
+REFERENCE(MAE, AB, 20, 5)
+REFERENCE(ALF, AB, 5)
+REFERENCE(Alligator, AB, 13, 8, 5)
+REFERENCE(BOL, AB, 20)
+REFERENCE(PriceChannel, AB, 5)
+REFERENCE(GoldenKLine, AB, 1)
+REFERENCE(KC, AB, 10)
+REFERENCE(CDP, AB, 20)
+REFERENCE(MikeBase, AB, 5)
+REFERENCE(SAR, AB, 4)
+REFERENCE(ThreeCheckPoint, AB, 1)
+REFERENCE(Tower, AB, 5, 10, 20)
+REFERENCE(KD, OS, 9)
+REFERENCE(QuickKD, OS, 9)
+REFERENCE(WMS, OS, 9)
+REFERENCE(StochRSI, OS, 6, 10)
+REFERENCE(RSI, OS, 6, 4)
+REFERENCE(RMI, OS, 12)
+REFERENCE(CMO, OS, 6)
+REFERENCE(MACD, OS, 12, 26, 9)
+REFERENCE(MTM, OS, 5, 10, 20)
+REFERENCE(OSC, OS, 5, 10, 20)
+REFERENCE(ROC, OS, 5, 10, 20)
+REFERENCE(KST, OS, 10, 15, 20, 30)
+REFERENCE(PriceOscillator, OS, 6, 13)
+#undef REFERENCE
 
 template <class Def>
 chart::ParamMap params() {
     chart::ParamMap p;
     int n = 1;
-    for (int v : Spec<Def>::periods()) p[n++] = v;
+    for (int v : Reference<Def>::periods()) p[n++] = v;
     return p;
 }
 
@@ -156,7 +158,7 @@ protected:
 struct Names {
     template <class Def>
     static std::string GetName(int) {
-        return Spec<Def>::name;
+        return Reference<Def>::name;
     }
 };
 
@@ -171,10 +173,10 @@ TYPED_TEST(Definition, FullComputationMatchesTheReferenceOn9901) {
     chart::IndicatorCompute<Def> compute;
     run_full(compute, bars);
     indicators_test::SeriesOf of(bars);
-    const auto ref =
-            indicators_test::run_reference(Spec<Def>::script, Spec<Def>::name, Spec<Def>::periods(), of.series());
+    const auto ref = indicators_test::run_reference(Reference<Def>::script, Reference<Def>::name,
+                                                    Reference<Def>::periods(), of.series());
     ASSERT_TRUE(ref.error.empty()) << ref.error;
-    expect_rows(output_of(compute), ref.rows, ref.marks, 1e-4, Spec<Def>::name);
+    expect_rows(output_of(compute), ref.rows, ref.marks, 1e-4, Reference<Def>::name);
     for (const auto& [key, text] : compute.signal_map()) EXPECT_FALSE(text.empty()) << key;
 }
 
@@ -201,7 +203,7 @@ TYPED_TEST(Definition, AnEndlessPeriodIsTakenAsTheLongest) {
     const Output longest = run(chart::kLongestPeriod);
     ASSERT_EQ(endless.keys, longest.keys);
     EXPECT_FALSE(endless.keys.empty());
-    expect_rows(endless, longest.rows, longest.marks, 0, Spec<Def>::name);
+    expect_rows(endless, longest.rows, longest.marks, 0, Reference<Def>::name);
 }
 
 // Trades move the newest bar's close, high, low and volume in place; then
@@ -225,7 +227,7 @@ TYPED_TEST(Definition, RefreshAfterEachTradeEqualsAFullComputation) {
         compute.SetSource("9901", &bars, 0);
         compute.SetRange(1, newest);
         compute.Compute(params<Def>());
-        expect_same_as_full(compute, bars, std::string(Spec<Def>::name) + " after trade " + std::to_string(t));
+        expect_same_as_full(compute, bars, std::string(Reference<Def>::name) + " after trade " + std::to_string(t));
     }
     chart::Data_Base next = *bars.find(newest);
     next.seq = newest - 1;
@@ -237,7 +239,7 @@ TYPED_TEST(Definition, RefreshAfterEachTradeEqualsAFullComputation) {
     compute.SetSource("9901", &bars, 0);
     compute.SetRange(1, newest - 1);
     compute.Compute(params<Def>());
-    expect_same_as_full(compute, bars, std::string(Spec<Def>::name) + " on a new bar");
+    expect_same_as_full(compute, bars, std::string(Reference<Def>::name) + " on a new bar");
 }
 
 constexpr int kCachedFrom = 31;  // the file holds the days of keys 31 and older
@@ -300,7 +302,7 @@ TYPED_TEST(Definition, ACachedStockGivesTheValuesOfAFullComputation) {
     const Output want = output_of(fresh);
     // The file keeps four decimals; a day computed from cached averages of
     // small moves (an RSI) carries their rounding.
-    expect_rows(output_of(cached), want.rows, want.marks, 1e-2, std::string(Spec<Def>::name) + " cached", false,
+    expect_rows(output_of(cached), want.rows, want.marks, 1e-2, std::string(Reference<Def>::name) + " cached", false,
                 cached_skip<Def>());
     // A trade after the load: still the full computation's values.
     chart::Data_Base& bar = bars[bars.newest_key()];
@@ -312,7 +314,7 @@ TYPED_TEST(Definition, ACachedStockGivesTheValuesOfAFullComputation) {
     run_full(fresh, bars);
     const Output after = output_of(fresh);
     expect_rows(output_of(cached), after.rows, after.marks, 1e-2,
-                std::string(Spec<Def>::name) + " cached, after a trade", false, cached_skip<Def>());
+                std::string(Reference<Def>::name) + " cached, after a trade", false, cached_skip<Def>());
 }
 
 }  // namespace

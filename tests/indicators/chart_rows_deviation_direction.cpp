@@ -52,7 +52,7 @@ ChartRow one_line_about_zero(const char* form, const char* prefix, int period) {
 
 }  // namespace
 
-std::vector<ChartRow> chart_rows_28_30() {
+std::vector<ChartRow> chart_rows_deviation_direction() {
     std::vector<ChartRow> out;
 
     // ---- BIAS: two deviations and their difference as columns from 0.

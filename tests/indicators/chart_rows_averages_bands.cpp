@@ -776,7 +776,7 @@ ChartRow at_index_prices(ChartRow row) {
 
 }  // namespace
 
-std::vector<ChartRow> chart_rows_22_25() {
+std::vector<ChartRow> chart_rows_averages_bands() {
     return {
             at_index_prices(six_averages("USAMap")),
             m3avg(),

@@ -819,7 +819,7 @@ ChartRow tapi() {
 
 }  // namespace
 
-std::vector<ChartRow> chart_rows_26_27_31_34() {
+std::vector<ChartRow> chart_rows_oscillators_volume() {
     return {
             rsi(),
             rmi(),
