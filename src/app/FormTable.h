@@ -21,9 +21,9 @@ struct FormEntry {
 // All 140 entries, ascending by id.
 const std::vector<FormEntry>& form_table();
 
-// The creator of an entry. A form class that is not built yet yields no
-// form, exactly like an id missing from the table; its issue installs the
-// real creator here by id.
+// The creator of an entry. A form class with no creator yields no form,
+// exactly like an id missing from the table; the folder that builds the
+// form installs its creator here by id.
 using TableCreator = LumoraForm* (*)(TComponent* owner, TPanel* host);
 void set_form_creator(int id, TableCreator creator);
 // False for a table entry whose form is not built yet (no creator installed,

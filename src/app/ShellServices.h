@@ -1,11 +1,11 @@
 #pragma once
-// The services of other issues that the main window calls and that are not
-// in the tree yet: the certificate utility (CertUtil, OrderInterface's
-// certificate flag), the login dialog, the connection manager window, the
-// password dialog and the layout dialog. Each member keeps the name of the
-// operation it stands for; the folder that builds the service installs it at
-// start-up. While a member is unset the main window goes on as the comment
-// says, so a session can run without that service.
+// The services that the main window calls through a seam rather than by
+// name: the certificate utility (CertUtil, OrderInterface's certificate
+// flag), the login dialog, the connection manager window, the password
+// dialog and the layout dialog. Each member keeps the name of the operation
+// it stands for; the code that builds the service installs it at start-up.
+// While a member is unset the main window goes on as the comment says, so a
+// session (or a test) can run without that service.
 #include <functional>
 #include <string>
 

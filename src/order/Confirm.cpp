@@ -280,7 +280,7 @@ void TfrmConfirm::Update_Form(NameValue* msg) {
 
 void TfrmConfirm::show_order(NameValue* o) {
     GVar* g = MyGVar::instance();
-    // 1-3: the record, the time of the order, the side colours.
+    // The record, the time of the order, the side colours.
     stock_nv = nullptr;
     order_nv = o;
     const std::string now = MyDiffDT::instance()->format_time(0);
@@ -290,7 +290,7 @@ void TfrmConfirm::show_order(NameValue* o) {
     const TColor buy_colour = side_colour("B_COLOR", RGB(200, 50, 50));
     const TColor sell_colour = side_colour("S_COLOR", RGB(50, 128, 50));
 
-    // 4-5: item type, emerging marker, headline.
+    // Item type, emerging marker, headline.
     const std::string item = o->get("item_type");
     labIType->setCaption(item);
     paint(labIType, clBtnFace, clBlack);
@@ -314,7 +314,7 @@ void TfrmConfirm::show_order(NameValue* o) {
         }
     }
 
-    // 6-7: the side.
+    // The side.
     const std::string side = o->get("buy_sell");
     const bool buy = side == "買" || side == "B";
     const bool sell = side == "賣" || side == "S";
@@ -325,7 +325,7 @@ void TfrmConfirm::show_order(NameValue* o) {
         o->set("buy_sell", fo ? (buy ? "B" : "S") : (buy ? "買" : "賣"));
     }
 
-    // 8: every control shows its key.
+    // Every control shows its key.
     for (int i = 0; i < ControlCount(); ++i) {
         TControl* c = Controls(i);
         if (c->Name().size() < 3) continue;
@@ -340,11 +340,11 @@ void TfrmConfirm::show_order(NameValue* o) {
         }
     }
 
-    // 9-10: strategy colour, amount visibility.
+    // Strategy colour, amount visibility.
     colour_strategy(time > n_et || time < n_st ? "outside" : "inside");
     ledorder_amt->setVisible(item == "整股" || item == "定價" || order::contains(item, "零"));
 
-    // 11-12: trade unit and quantity words.
+    // Trade unit and quantity words.
     const int unit = MyT32::instance()->get_trade_unit(ledstock_id->Text());
     if (item == "整股" || item == "定價") {
         ledquantity->EditLabel()->setCaption("張數");
@@ -366,7 +366,7 @@ void TfrmConfirm::show_order(NameValue* o) {
         if (labprice_strategy->Caption() == "MKT") labprice_strategy->setCaption("市價");
     }
 
-    // 13: an intraday odd lot is sent under the plain id.
+    // An intraday odd lot is sent under the plain id.
     std::string shown_id = ledstock_id->Text();
     if (labIName->Caption() == "盤中零股下單" && shown_id.size() > 3 &&
         shown_id.compare(shown_id.size() - 3, 3, ".BT") == 0) {
@@ -375,10 +375,10 @@ void TfrmConfirm::show_order(NameValue* o) {
         o->set("stock_id", shown_id);
     }
 
-    // 14: amount.
+    // Amount.
     show_amount(order::contains(item, "零") ? 1 : unit);
 
-    // 15: the electronic order agreement.
+    // The electronic order agreement.
     const std::string acc = account::acc_key(o->get("acc_mix"));
     if (MyAccInfo::instance()->get_value(acc, "ORDER_SIGN") == "E") {
         btnOK->setEnabled(false);
@@ -388,16 +388,17 @@ void TfrmConfirm::show_order(NameValue* o) {
         labMsg->setCaption("");
     }
 
-    // 16-17: fund hold.
+    // Fund hold.
     log_line(" Update_Form, id= " + ledstock_id->Text() + ", ttype= " + o->get("trade_type") + ", bs= " + side + "\n");
     check_mcu(o);
 
-    // 18.
+    // The condition box, the price strategy and the order date.
     ledodr_cond->setVisible(item == "整股");
     labprice_strategy->setVisible(item != "定價");
     ledplace_date->setText(date);
 
-    // 19-22.
+    // A change of quantity or price: the change box takes the focus;
+    // otherwise the order goes at once when no confirmation is wanted.
     if (mode == "2" || mode == "3") {
         ledorder_amt->setVisible(false);
         ledmod_quantity->setText(mode == "2" ? ledrst_quan->Text() : ledquoted_price->Text());
@@ -456,7 +457,7 @@ void TfrmConfirm::check_mcu(NameValue* o) {
     chkMCU->setVisible(false);
     chkMCU->setChecked(false);
     const std::string tt = o->get("trade_type"), bs = o->get("buy_sell");
-    // The side as received (step 7 may have rewritten B to 買).
+    // The side as received (the side's reading above may have rewritten B to 買).
     const bool buy = bs == "買" || bs == "B";
     const bool sell = bs == "賣" || bs == "S";
     const bool holds =

@@ -33,7 +33,7 @@ bool TfrmTSFastOdr::odd_lot_item() const { return has(item_caption(), "零"); }
 bool TfrmTSFastOdr::check_order(bool send) {
     const std::string S = priceMode;
 
-    // 1. Item type. Every check starts from an empty record, so that no key
+    // Item type. Every check starts from an empty record, so that no key
     // of an earlier order (a price, a price kind) travels with this one.
     const std::string item = item_caption();
     if (orderRec) {
@@ -49,45 +49,45 @@ bool TfrmTSFastOdr::check_order(bool send) {
     const bool board = item == "整股";
     const bool fixed = item == "定價";
 
-    // 2. Account.
+    // Account.
     check.account(cboAccMix, accFromList);
     const bool account_refused = !msg.empty();
 
-    // 3. Unit; 4. Trade type.
+    // Unit; trade type.
     check.unit_and_trade_type(odd, {arbtrade_type0, arbtrade_type1, arbtrade_type2});
 
-    // 5. Side.
+    // Side.
     if (buySell.empty())
         check.fault("[買賣別] : 未選擇! \r\n");
     else
         rec.set("buy_sell", buySell);
 
-    // 6. Stock (both tables).
+    // Stock (both tables).
     NameValue* stock = check.stock(edtstock_id, 0, S, arbitem_type3->Checked());
 
-    // 7. Trade unit.
+    // Trade unit.
     const int trade_unit = check.trade_unit(stock, board || fixed);
 
-    // 8. Condition.
+    // Condition.
     check.condition(cboorder_cond, board && stock && stock->get("MT") != "7", "");
 
-    // 9. Quantity: written when it is a number other than 0 (leading zeros
+    // Quantity: written when it is a number other than 0 (leading zeros
     // kept), then held to its limits.
     check.quantity(edtquantity, odd, trade_unit);
 
-    // 10. Price.
+    // Price.
     check_price(item, S, stock != nullptr, stock, msg, [&](TWinControl* focus) {
         if (msg.empty() && focus) MyIUtil::instance()->focus_select_all(focus);
     });
 
-    // 11. The account side, on the send path only.
+    // The account side, on the send path only.
     if (msg.empty() && send && orderRec) {
         std::vector<NameValue*> list{orderRec.get()};
         MyOrderCheck::instance()->chk_order(&list);
         msg = orderRec->get("response_msg");
     }
 
-    // 12. Result. The account step may have put another account of the list
+    // Result. The account step may have put another account of the list
     // into the box (the first item for a text the list does not hold, an
     // agent's account written whole). A refused order makes it current now,
     // as a pick of it does, so that the box, the current account, the notes

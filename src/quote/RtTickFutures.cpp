@@ -130,7 +130,7 @@ bool RtTick::do_tfe_tick(InfoTFE_Tick* info) {
             }
         }
 
-        // 4. snapshot and serial stage
+        // Snapshot and serial stage
         if (!preOpen) {
             if (r.FORMER_MARK) {
                 if (price > 0 || spread) {
@@ -153,7 +153,7 @@ bool RtTick::do_tfe_tick(InfoTFE_Tick* info) {
         }
         if (r.FORMER_MARK && !fetched && ask_again_when_filled(id)) fetched = true;
 
-        // 5. the trade record
+        // The trade record
         dealTfe.preOpenTest = preOpen;
         if (!preOpen) {
             dealTfe.formerMark = r.FORMER_MARK;
@@ -178,7 +178,7 @@ bool RtTick::do_tfe_tick(InfoTFE_Tick* info) {
         dealTfe.time = r.TIME_STAMP;
 
         if (!preOpen) {
-            // 6. sequence
+            // Sequence
             int32_t sg = map_get(sgSeqMap, id);
             // The restart of an index (serial 1 after more than 30 applied
             // ticks) must stay out of sequence, or its reset could never run.
@@ -193,7 +193,7 @@ bool RtTick::do_tfe_tick(InfoTFE_Tick* info) {
                 sgSeqMap[id] = serial;
             } else {
                 other->set(id, &dealTfe);
-                // 7. out of sequence
+                // Out of sequence
                 if (mt6 && rt == -11) {
                     if (serial > 30) {
                         log(local_time_ms() + " " + id + ", (rtSeq= -11, MT=6) wait sq=1~3, tseq= " + num(serial) +
@@ -241,7 +241,7 @@ bool RtTick::do_tfe_tick(InfoTFE_Tick* info) {
             }
         }
 
-        // 8. the message
+        // The message
         if (sendMessage) {
             tickMsgTfe.id = id;
             tickMsgTfe.set_data(&dealTfe);

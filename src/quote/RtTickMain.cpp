@@ -64,7 +64,7 @@ NameValue* RtTick::main_message(const Main* record, const MarketCounts& breadth,
     int P = F - 1;
     if (E < "08:25") return nullptr;
 
-    // 4. previous closes before the open
+    // Previous closes before the open
     if (E < C && setting(init_key) == "1") {
         for (int i = 0; i < n; ++i) {
             if (tse_side) t.ref.set(slot_key(i), f2(c[i]));
@@ -86,7 +86,7 @@ NameValue* RtTick::main_message(const Main* record, const MarketCounts& breadth,
         else
             clock_correction(D);
     }
-    // 7. the opening reset
+    // The opening reset
     if (E == C) {
         if (to_int_trim(D.size() > 6 ? D.substr(6, 2) : "") == 0 || record->TOT_AMT == 0) {
             for (int i = 0; i < n; ++i) {
@@ -104,7 +104,7 @@ NameValue* RtTick::main_message(const Main* record, const MarketCounts& breadth,
         return nullptr;
     }
 
-    // 9. the message
+    // The message
     auto M = std::make_unique<NameValue>();
     sgSeqMap[tse_side ? "999999" : "999998"] = record->SERIAL;
     M->id = record->STOCK_ID;
@@ -142,7 +142,7 @@ NameValue* RtTick::main_message(const Main* record, const MarketCounts& breadth,
     M->set("buyQ/sellQ", ratio(buyQ, sellQ));
     M->set("buyC/sellC", ratio(buyC, sellC));
 
-    // 10. the minute's growth
+    // The minute's growth
     std::string R = setting("MAIN_ET");
     if (R.empty()) R = "13:30";
     if (E == "99:99") P = (t.cnt99 == 0 || t.cnt99 == 1) ? t.etMin - 1 : 0;
@@ -198,7 +198,7 @@ NameValue* RtTick::main_message(const Main* record, const MarketCounts& breadth,
             if (mode == 9 && tse_side) show_msg("time", E);
             return nullptr;
         }
-        // 11. the closing record
+        // The closing record
         if (t.cnt99 != 0 && t.cnt99 != 1) return nullptr;
         auto et = t.minutes.find(t.etMin);
         if (et != t.minutes.end()) {
@@ -233,7 +233,7 @@ NameValue* RtTick::main_message(const Main* record, const MarketCounts& breadth,
         }
         ++t.cnt99;
     } else {
-        // 12. within market hours
+        // Within market hours
         if (E == R) t.etMin = quote::minute_of_day(R);
         auto X = t.minutes.find(F);
         if (X != t.minutes.end()) {
@@ -252,7 +252,7 @@ NameValue* RtTick::main_message(const Main* record, const MarketCounts& breadth,
     }
     if (result && t.cnt99 == 0 && mode == 9 && tse_side) show_msg("time", result->get("time"));
 
-    // 14. the index stocks
+    // The index stocks
     if (result) {
         const std::string hh = E_used.substr(0, 2), mm = E_used.size() > 3 ? E_used.substr(3, 2) : "";
         for (int i = 0; i < n; ++i) {

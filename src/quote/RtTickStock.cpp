@@ -106,7 +106,7 @@ bool RtTick::do_stock(Info* info, int kind) {
         float price = r.DEALED_PRICE;
         const bool late_trial = trial_after_opening(r);
 
-        // 1. the pre-open state
+        // The pre-open state
         if (!r.FORMER_MARK) {
             if (late_trial) {
                 // The opening cleared the serial tables for the session's
@@ -154,12 +154,12 @@ bool RtTick::do_stock(Info* info, int kind) {
             }
         }
 
-        // 2. working values
+        // Working values
         BestFive_Tick* bfTick = nullptr;
         bool allowBestFive = true, extendedClose = false, supMatch = false, testMatch = false, inSeq = false;
 
         if (is_special_seq(serial)) {
-            // 6. fixed-price or odd-lot trade
+            // Fixed-price or odd-lot trade
             fill_deal(deal, r, price, false, false, false);
             deal.preOpenTest = deal.formerMark = 0;
             other->set(id, &deal);
@@ -172,7 +172,7 @@ bool RtTick::do_stock(Info* info, int kind) {
         }
 
         if (r.FORMER_MARK) {
-            // 3. a snapshot of the day store
+            // A snapshot of the day store
             bool asked = false;
             int32_t rt = map_get(seqMap, id, -1);
             if (rt < serial) {
@@ -202,7 +202,7 @@ bool RtTick::do_stock(Info* info, int kind) {
             }
             if (!asked) ask_again_when_filled(id);
         } else {
-            // 4. a live tick and its status flags
+            // A live tick and its status flags
             if (!late_trial) seqMap[id] = serial;
             if (r.MARK_EXT) {
                 base->set_value(id, "mark_ext", "1");
@@ -220,7 +220,7 @@ bool RtTick::do_stock(Info* info, int kind) {
             }
         }
 
-        // 5. best five
+        // Best five
         if (allowBestFive && (block.BUY_PRICE_1 > 0.0f || block.SELL_PRICE_1 > 0.0f)) {
             auto& slot = bestFive[id];
             if (!slot) slot = std::make_unique<BestFive_Tick>();
@@ -234,7 +234,7 @@ bool RtTick::do_stock(Info* info, int kind) {
             bfTick = slot.get();
         }
 
-        // 7. serial continuity (a late trial has none: inSeq stays false,
+        // Serial continuity (a late trial has none: inSeq stays false,
         // so it touches neither sgSeqMap nor StockQP nor MinTick)
         int32_t sg = map_get(sgSeqMap, id, 0);
         if (!late_trial && sg + 1 == serial) {
@@ -249,7 +249,7 @@ bool RtTick::do_stock(Info* info, int kind) {
             }
         }
 
-        // 8. trade block
+        // Trade block
         bool trade = r.DEALED_VOL > 0 || extendedClose || supMatch || testMatch ||
                      (kind == 1 && base->get_value(id, "MT") == "7");
         if (trade) {
@@ -295,7 +295,7 @@ bool RtTick::do_stock(Info* info, int kind) {
                 notify(&tickMsg, 0);
             }
         } else {
-            // 10. no trade
+            // No trade
             if (inSeq) sgSeqMap[id] = serial;
             if (bfTick) {
                 ++bfCnt;

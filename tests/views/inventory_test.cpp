@@ -233,9 +233,10 @@ TEST_F(InventoryBoard, AccountChangesFollowWithoutEchoAndInventoryReloads) {
 }
 
 TEST_F(InventoryBoard, ItsOwnAccountsHoldingsStayWhileAnotherAccountIsCurrent) {
-    // The demo customer of the issue: 王小明 holds 2330 1000 in cash and
-    // 1000 on margin and 2317 500 in cash and 2000 short; 李大華 holds 2330
-    // 5 in cash and 2 on margin, 6488 1 short and 2317 3 in cash.
+    // The holdings of the fake broker's demo customer (DEMO01), two of its
+    // accounts: 王小明 holds 2330 1000 in cash and 1000 on margin and 2317
+    // 500 in cash and 2000 short; 李大華 holds 2330 5 in cash and 2 on
+    // margin, 6488 1 short and 2317 3 in cash.
     peer->set_page("POST", kPath, service_page(R"({"demo": true})"));
     MyAccInfo::instance()->clear_data();
     add_account("9A011234567", kMixA);
