@@ -1468,7 +1468,9 @@ TEST_F(OrderPageTest, TheOrderBoxBelowTheWatchListKeepsTheHeightItNeeds) {
         EXPECT_EQ(misplaced_panels(page), std::vector<std::string>{});
         ASSERT_TRUE(lower.me && lower.brother);
         EXPECT_TRUE(page->find_form_on_panel(lower.me)) << "the order box in its panel";
-        if (c.top > 0) EXPECT_EQ(watch.me->Height(), c.top);
+        if (c.top > 0) {
+            EXPECT_EQ(watch.me->Height(), c.top);
+        }
         const int room = page->Panel1->Height();
         EXPECT_GE(lower.me->Height(), kNeedyHeight);
         EXPECT_EQ(watch.me->Height() + 3 + lower.me->Height(), room) << "the page's height shared out";

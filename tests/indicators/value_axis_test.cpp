@@ -863,12 +863,15 @@ TEST(ValueAxisPicture, ATradersLevelsStandWhereTheScaleReadsThem) {
                                 << "\"" << l.text << "\" at row " << l.top + 5 << ", where the scale reads "
                                 << FormatFloat("0.00", reads(l.top + 5));
                         EXPECT_TRUE(seen.insert(l.text).second) << "\"" << l.text << "\" twice";
-                        if (std::isfinite(previous))
+                        if (std::isfinite(previous)) {
                             EXPECT_TRUE(upside_down ? value > previous : value < previous)
                                     << "\"" << l.text << "\" after " << FormatFloat("0.00", previous);
+                        }
                         previous = value;
                     }
-                    if (set == &alone) EXPECT_EQ(seen.count("80.00"), 1u) << "the level 80's label";
+                    if (set == &alone) {
+                        EXPECT_EQ(seen.count("80.00"), 1u) << "the level 80's label";
+                    }
                     // Each level's line across the plot at its row, in its
                     // colour; none at its mirror row.
                     TCanvas* c = f.bmpMap->Canvas();
