@@ -19,27 +19,40 @@ no_cache() { echo "compiler cache: 0 hits, 0 misses"; }
 
 failures=0
 # check NAME WANT_STATUS LEFT STAND_IN [TEXT...]: the verdict's status and
-# the texts its output must hold ("!text": must not hold). Returns 1 when
-# the case fails, so a case run in a subshell (whose count of failures is
-# lost with it) is counted by its caller; `case_` does that for every case.
+# the texts its own lines must hold ("!text": must not hold). cut_pass
+# writes the pass's output (kept in the file OUT) and then its verdict, so
+# the verdict is what it printed past the pass's output: a text the stand-in
+# itself printed (a failed test's name, a failed build step) counts only
+# where the verdict lists it. Returns 1 when the case fails, so a case run in
+# a subshell (whose count of failures is lost with it) is counted by its
+# caller; `case_` does that for every case.
 check() {
   local name=$1 want=$2 left=$3 stand_in=$4
   shift 4
-  local said status
-  said=$(cut_pass Stand-in "$left" 4800 "$work/out" no_cache bash -c "$stand_in" 2>&1)
+  local said status passed_bytes verdict
+  cut_pass Stand-in "$left" 4800 "$work/out" no_cache bash -c "$stand_in" >"$work/said" 2>&1
   status=$?
+  passed_bytes=$(wc -c <"$work/out")
   local bad=""
   [ "$status" -eq "$want" ] || bad="status $status, wanted $want"
+  # What cut_pass printed starts with the pass's own output, byte for byte.
+  if ! cmp -s -n "$passed_bytes" "$work/out" "$work/said"; then
+    bad="$bad; what it printed does not start with the pass's output"
+  fi
+  verdict=$(tail -c +"$((passed_bytes + 1))" "$work/said" | cat -v)
   for text in "$@"; do
     if [ "${text:0:1}" = "!" ]; then
-      if grep -qF -- "${text:1}" <<<"$said"; then bad="$bad; holds \"${text:1}\""; fi
-    elif ! grep -qF -- "$text" <<<"$said"; then
+      if grep -qF -- "${text:1}" <<<"$verdict"; then bad="$bad; holds \"${text:1}\""; fi
+    elif ! grep -qF -- "$text" <<<"$verdict"; then
       bad="$bad; lacks \"$text\""
     fi
   done
   if [ -n "$bad" ]; then
     echo "FAIL: $name: $bad"
-    while IFS= read -r line; do echo "    $line"; done <<<"$said"
+    echo "  the pass's output:"
+    cat -v "$work/out" | while IFS= read -r line; do echo "    $line"; done
+    echo "  the verdict:"
+    while IFS= read -r line; do echo "    $line"; done <<<"$verdict"
     return 1
   fi
   echo "ok: $name"
@@ -71,20 +84,22 @@ case_ check "a pass that holds on after the budget's TERM is still cut (KILL, 13
   "trap '' TERM; $passed; sleep 30" "Stand-in pass cut at" "0 of them failed"
 case_ check "a test that failed before the cut fails the run" 1 2 \
   "$passed; echo '  2/3 Test  #2: Unit.Fails .......***Failed    0.20 sec'; sleep 30" \
-  "2 tests ended before the cut, 1 of them failed" "Unit.Fails" "!nothing failed"
+  "2 tests ended before the cut, 1 of them failed" "Test  #2: Unit.Fails .......***Failed" "!Unit.Passes" \
+  "!nothing failed"
 case_ check "a test that could not start before the cut fails the run" 1 2 \
   "echo '  1/3 Test  #1: Unit.Missing .......***Not Run   0.00 sec'; sleep 30" \
-  "1 tests ended before the cut, 1 of them failed" "Unit.Missing"
+  "1 tests ended before the cut, 1 of them failed" "Test  #1: Unit.Missing .......***Not Run"
 case_ check "a build step that failed before the cut is said as a build failure" 1 2 \
   "echo 'FAILED: src/chart/CMakeFiles/vt_chart.dir/SuperSk.cpp.o'; sleep 30" \
   "0 tests ended before the cut, 0 of them failed" "the build failed before the cut, 1 build steps failed" \
   "FAILED: src/chart/CMakeFiles/vt_chart.dir/SuperSk.cpp.o" "!nothing failed"
 case_ check "a test that failed after a NUL byte in the output fails the run" 1 2 \
   "$passed; printf 'progress \\0 and a byte \\377 that is no character\\n'; printf '  2/3 Test  #2: Unit.Fails ...\\377...***Failed    0.20 sec\\n'; sleep 30" \
-  "2 tests ended before the cut, 1 of them failed" "Unit.Fails" "!nothing failed"
+  "2 tests ended before the cut, 1 of them failed" "Test  #2: Unit.Fails ...M-^?...***Failed" "!nothing failed"
 case_ check "a build step that failed after a NUL byte is said as a build failure" 1 2 \
   "printf 'x\\0y\\n'; echo 'FAILED: src/chart/CMakeFiles/vt_chart.dir/SuperSk.cpp.o'; sleep 30" \
-  "the build failed before the cut, 1 build steps failed" "!nothing failed"
+  "the build failed before the cut, 1 build steps failed" \
+  "FAILED: src/chart/CMakeFiles/vt_chart.dir/SuperSk.cpp.o" "!nothing failed"
 # A locale the machine lacks: the shell that starts the pass warns of it,
 # which is no signal of timeout's.
 LC_ALL=xx_NO.UTF-8 case_ check "a pass killed of itself under a locale the machine lacks fails" 137 60 \
