@@ -146,9 +146,11 @@ protected:
         g->set("WEB_ROOT", "");
         g->set("Ticket", "TICKET-1");
         g->set("MAX_NEWS_COUNT", "");
-        // One moment for the whole test: the form's clock, the server's and
-        // the dates expected all read it, so a test across midnight holds.
-        now = Now();
+        // One trading day for the whole test, from 10:00 in its morning: the
+        // form's clock reads that moment, the server's clock starts from it
+        // and the dates expected read its day, so a test across midnight
+        // holds (the server's clock is hours away from the day's end).
+        now = Date() + EncodeTime(10, 0, 0, 0);
         MyDiffDT::instance()->set_server_time(now);
         today = FormatDateTime("yyyy/mm/dd", now);
         MyTDay::instance()->set_value("t_date", today);
@@ -160,6 +162,7 @@ protected:
     void TearDown() override {
         for (FakeBrowser* b : floating_browsers()) delete b;
         forms::shell().find_panel_of_form = nullptr;
+        MyDiffDT::instance()->set_server_time(Now());
     }
     // A news item of today as the reply server pushes it.
     NameValue pushed_news(const std::string& stock, const std::string& time, const std::string& title) const {
