@@ -61,11 +61,18 @@ void DialogTest::TearDownTestSuite() {
     peer = nullptr;
 }
 
-void DialogTest::SetUp() {
-    MyAccInfo::instance()->clear_data();
+void DialogTest::fresh_accounts() {
+    // The store keeps its current account through clear_data, and
+    // set_cur_acc never makes it empty: only a new store starts without
+    // one. The forms registered with the old store are let go by it.
+    MyAccInfo::close();
     add_account("9A951234567", kMix, "A123456789", "000000000079A95123456", "");
     add_account("9A955555555", kMixUnsigned, "E500000005", "000000000059A95555555", "E");
     add_account("9A957777777", kMixOther, "B222222222", "000000000079A95777777", "");
+}
+
+void DialogTest::SetUp() {
+    fresh_accounts();
 
     // The instruments of the cases: a 0.1 band around 20.00, a price change
     // stock with limits 55 / 45, an emerging stock off its grid, a warrant

@@ -52,6 +52,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // A new account store holding the three accounts of the cases, and no
+    // current account: the store a test starts from, as a process does.
+    static void fresh_accounts();
     // Order pages with these extra page args (JSON members without braces).
     void set_order_pages(const std::string& extra_args = "");
     // Accepted orders of the stock are answered with this text.

@@ -6,7 +6,6 @@
 
 #include "quick_box_fixture.h"
 
-#include "account/AccInfo.h"
 #include "core/DiffDT.h"
 #include "core/GVar.h"
 #include "forms/RtTickLink.h"
@@ -62,7 +61,6 @@ void QuickBoxTest::SetUp() {
     MyT32::instance()->set(unit.release());
     MyStockOther::instance()->clear_data("");
     MyStockMargin::instance()->clear_data();
-    MyAccInfo::instance()->set_cur_acc(nullptr, "");
 
     testsupport::PageSpec bc;
     bc.handler = "account_bc";

@@ -84,11 +84,11 @@ TEST_F(QuickBox, NewBoxStartsEmptyWithTheCurrentOrFirstAccount) {
     other->cboAccMix->setItemIndex(-1);
     EXPECT_EQ(other->get_setting(), "");
 
-    // Without a current account the saved one is chosen.
-    MyAccInfo::instance()->set_cur_acc(nullptr, "");
+    // Without a current account the saved one is chosen, not the first.
+    fresh_accounts();
     auto* third = NewForm<TfrmTSFastOdrRec>(nullptr, nullptr);
     opened.push_back(third);
-    MyAccInfo::instance()->set_cur_acc(nullptr, "");
+    ASSERT_EQ(MyAccInfo::instance()->get_cur_acc(), "");
     third->set_Data(WINURL::encode64(std::string("<acc>") + kMixOther + "</acc>"));
     third->show_Data();
     EXPECT_EQ(third->cboAccMix->Text(), kMixOther);

@@ -1,6 +1,5 @@
 #include "replies_fixture.h"
 
-#include "account/AccInfo.h"
 #include "core/DiffDT.h"
 #include "core/GVar.h"
 #include "forms/BGrid.h"
@@ -33,14 +32,12 @@ void ReplyTest::SetUp() {
     unit->set("stock_id", "2888");
     unit->set("trade_unit", "500");
     MyT32::instance()->set(unit);
-    MyAccInfo::instance()->set_cur_acc(nullptr, dialogtest::kMix);
 }
 
 void ReplyTest::TearDown() {
     MyRtReply::instance()->clear_data("ALL");
     MyGidUtil::instance()->now_text = nullptr;
     MyGidUtil::instance()->trading_date = nullptr;
-    MyAccInfo::instance()->set_cur_acc(nullptr, "");
     DialogTest::TearDown();
 }
 
