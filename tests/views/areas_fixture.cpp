@@ -51,6 +51,7 @@ void Probe::FormClose(TObject* Sender, TCloseAction& Action) {
 }
 
 void register_probes(bool with_self_board) {
+    clear_journal();
     FormFactory* f = MyFormFactory::instance();
     struct Entry {
         int id;

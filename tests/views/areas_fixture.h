@@ -34,7 +34,9 @@ public:
 
 // Registers stand-ins under the ids and names of the embedded forms:
 // StockMap 1002, StockQPT 1007, StkMap 1014, TSFastOdrRec 3003, and (when
-// with_self_board) TSSelfBoard 1101.
+// with_self_board) TSSelfBoard 1101, and empties the journal: what the
+// stand-ins of an earlier test wrote (their FormClose lines among them) is
+// not read as this test's.
 void register_probes(bool with_self_board);
 
 }  // namespace areatest

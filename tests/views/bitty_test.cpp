@@ -55,7 +55,6 @@ protected:
         // when it registers first.
         if (real_board) views::register_boards();
         areatest::register_probes(!real_board);
-        areatest::clear_journal();
         area = NewForm<TfrmStkBitty>(Application, new_host(990, 485));
         area->isOnTop = true;
         area->Show();

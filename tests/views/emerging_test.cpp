@@ -24,6 +24,8 @@ namespace {
 class Emerging : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The exports of an earlier test are not in the way of this one's.
+        testsupport::clear_test_home();
         MyStockBase::instance()->clear_data(0);
         for (const char* id : {"6547", "1240", "3218", "7001", "7002"}) file_stock(id, "7");
         MyStockBase::instance()->set_value("1240", "stock_name", "A&B<公司>");
