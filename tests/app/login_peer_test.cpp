@@ -79,7 +79,10 @@ protected:
         reactor = new ReactorThread;
     }
     static void TearDownTestSuite() {
-        MyRtTick::instance()->delete_daemon();
+        // The quote link goes with its daemon: a suite run again (a repeat
+        // in one process) starts from a new link, as a process does, where
+        // the old link would stay without a daemon for good.
+        MyRtTick::close();
         if (app::reply_service().finish_daemon) app::reply_service().finish_daemon();
         delete reactor;
         delete quote;

@@ -38,8 +38,12 @@ protected:
         testsupport::clear_test_home();
         ForceDirectories(platform::path_under_base("ini"));
         ForceDirectories(platform::path_under_base("log"));
+        // The settings the tests set, the verification of the birth date
+        // and its ending message among them: a test after the verification
+        // logs in without it.
         for (const char* key : {"IS_ROTATE", "DO_ROTATE", "today", "Ticket", "ID_C", "UID", "PASSWD_ENC", "BRANCHID",
-                                "is_login", "RIGHT_POP", "WEB_ROOT", "UPD_PATH"})
+                                "is_login", "RIGHT_POP", "WEB_ROOT", "UPD_PATH", "APP_EXE_NAME", "CA_IP",
+                                "CHECK_BIRTHDAY", "CHECK_SIGNCERT", "LOGIN_IDNO", "rotate_msg"})
             gvar()->set(key, "");
         gvar()->set("WEB_IP", peer->host());
         gvar()->set("HTTP_CA_FILE", peer->ca_bundle());

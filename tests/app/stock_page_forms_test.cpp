@@ -61,8 +61,15 @@ protected:
         g->set("Ticket", "TICKET1");
         g->set("QPT_SET_DATA2330", "");
         MyTDay::instance()->set_value("t_date", "2026/12/28");
+        // A main window made here neither runs nor closes the process's
+        // reactor: the program's one main window closes it at its end, and
+        // a test run again in this process would run a closed reactor.
+        saved_options = app::startup_options();
+        app::startup_options().start_reactor = false;
+        app::startup_options().close_reactor = false;
     }
     void TearDown() override {
+        app::startup_options() = saved_options;
         if (page) page->Free();
         for (TForm* f : pages) delete f;
         testsupport::process_events();
@@ -98,6 +105,7 @@ protected:
     TPanel* host = nullptr;
     TfrmStockQPT* page = nullptr;
     std::vector<TForm*> pages;
+    app::StartupOptions saved_options;
 };
 
 TEST_F(StockPageForms, TheFormTableMakesTheMultiChartTheStockPageReaches) {
