@@ -113,7 +113,14 @@ int run(Compute& c, const std::string& stock, const BarMap& bars, int mode, char
     return c.Compute(params);
 }
 
-TEST(IndicatorCompute, RebuildEqualsAPlainLoop) {
+// Every test starts from an empty home: a daily cache file that an earlier
+// test wrote (9901's among them) is not read as this test's.
+class IndicatorCompute : public ::testing::Test {
+protected:
+    void SetUp() override { testsupport::clear_test_home(); }
+};
+
+TEST_F(IndicatorCompute, RebuildEqualsAPlainLoop) {
     const BarMap bars = make_series(0, 299);
     for (int n : {10, 5, 1, 40}) {
         FixtureOSCMap_Compute c;
@@ -151,13 +158,13 @@ void refresh_equals_rebuild() {
     expect_equal_to_plain(c, bars, 10, where + "bar -1 again");
 }
 
-TEST(IndicatorCompute, RefreshOfTheNewestBarEqualsARebuild) {
+TEST_F(IndicatorCompute, RefreshOfTheNewestBarEqualsARebuild) {
     refresh_equals_rebuild<0>();
     refresh_equals_rebuild<1>();
     refresh_equals_rebuild<2>();
 }
 
-TEST(IndicatorCompute, Series9901DayWeekAndMinuteBars) {
+TEST_F(IndicatorCompute, Series9901DayWeekAndMinuteBars) {
     namespace series = testsupport::chart_series;
     BarMap days = series::day_bars("9901", series::fixed_end, true);
     ASSERT_GT(days.size(), 2000u);
@@ -204,7 +211,7 @@ static_assert(chart::detail::DefaultInitComplete<chart::FixtureOSC::Record>,
 static_assert(chart::detail::DefaultInitComplete<chart::SimpleK::Record>, "the K-line's records take the fast path");
 static_assert(!chart::detail::DefaultInitComplete<Accumulating::Record>, "fields without initializers do not");
 
-TEST(IndicatorCompute, EveryRebuildStartsFromZeroedRecords) {
+TEST_F(IndicatorCompute, EveryRebuildStartsFromZeroedRecords) {
     const BarMap bars = make_series(0, 59);
     chart::IndicatorCompute<Accumulating> c;
     for (int round = 0; round < 3; ++round) {
@@ -222,7 +229,7 @@ TEST(IndicatorCompute, EveryRebuildStartsFromZeroedRecords) {
     }
 }
 
-TEST(IndicatorCompute, PeriodsFallBack) {
+TEST_F(IndicatorCompute, PeriodsFallBack) {
     const BarMap bars = make_series(0, 59);
     const struct {
         chart::ParamMap params;
@@ -238,7 +245,7 @@ TEST(IndicatorCompute, PeriodsFallBack) {
     }
 }
 
-TEST(IndicatorCompute, ABarWithoutATradeIsNoBar) {
+TEST_F(IndicatorCompute, ABarWithoutATradeIsNoBar) {
     BarMap bars = make_series(0, 59);
     bars[0].Close = 0;  // a "hold" line before any trade
     bars[7].Close = -1;
@@ -260,7 +267,7 @@ TEST(IndicatorCompute, ABarWithoutATradeIsNoBar) {
     EXPECT_EQ(bars.size(), 60u);
 }
 
-TEST(IndicatorCompute, AnEmptyMapKeepsTheResults) {
+TEST_F(IndicatorCompute, AnEmptyMapKeepsTheResults) {
     const BarMap bars = make_series(0, 29);
     const BarMap none;
     FixtureOSCMap_Compute c;
@@ -270,7 +277,7 @@ TEST(IndicatorCompute, AnEmptyMapKeepsTheResults) {
     EXPECT_FALSE(c.is_loaded("9901"));
 }
 
-TEST(IndicatorCompute, RefreshAfterAChangeOfStockOrPeriodsRebuilds) {
+TEST_F(IndicatorCompute, RefreshAfterAChangeOfStockOrPeriodsRebuilds) {
     const BarMap a = make_series(0, 99);
     const BarMap b = make_series(0, 49, 17);
     FixtureOSCMap_Compute c;
@@ -285,7 +292,7 @@ TEST(IndicatorCompute, RefreshAfterAChangeOfStockOrPeriodsRebuilds) {
 // replaces its map before the chart computes again, the records still read
 // the bars they were computed from (a chart may paint in between), and
 // refreshes over ever new maps of the same stock never read freed bars.
-TEST(IndicatorCompute, RecordsKeepTheirBarsWhileTheHostsMapChanges) {
+TEST_F(IndicatorCompute, RecordsKeepTheirBarsWhileTheHostsMapChanges) {
     BarMap bars = make_series(0, 59);
     FixtureOSCMap_Compute c;
     run(c, "9901", bars, 0);
@@ -336,10 +343,7 @@ void write_cache(const std::string& stock, const std::string& text) {
     ASSERT_TRUE(platform::atomic_write(platform::path_under_base("TECH/DAILY/" + stock + ".dly"), text));
 }
 
-class DailyCache : public ::testing::Test {
-protected:
-    void SetUp() override { testsupport::clear_test_home(); }
-};
+class DailyCache : public IndicatorCompute {};
 
 TEST_F(DailyCache, CachedDaysAreTakenAndTheRestComputed) {
     const BarMap bars = make_series(0, 199);
