@@ -314,7 +314,8 @@ void TfrmConfirm::show_order(NameValue* o) {
         }
     }
 
-    // The side.
+    // The side, in the words of the item: 買 or 賣 for a stock, B or S for
+    // futures and options.
     const std::string side = o->get("buy_sell");
     const bool buy = side == "買" || side == "B";
     const bool sell = side == "賣" || side == "S";
@@ -457,7 +458,8 @@ void TfrmConfirm::check_mcu(NameValue* o) {
     chkMCU->setVisible(false);
     chkMCU->setChecked(false);
     const std::string tt = o->get("trade_type"), bs = o->get("buy_sell");
-    // The side as received (the side's reading above may have rewritten B to 買).
+    // The side in either form: Update_Form writes a stock's side as 買 or
+    // 賣 and a futures or options side as B or S.
     const bool buy = bs == "買" || bs == "B";
     const bool sell = bs == "賣" || bs == "S";
     const bool holds =

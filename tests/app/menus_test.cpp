@@ -389,9 +389,9 @@ TEST_F(Menus, FormItemClicksOpenTheirFormOnAPageByTheRulesOfTheName) {
         std::vector<std::string> pages;
     };
     const Case cases[] = {
-            {"miOrder_TSRevOdrH", {"暫存匣"}},      // a named part: the form after "_"
-            {"miQuote_TseOtcMap", {"大盤走勢圖"}},  // a named part: the form after "_"
-            {"miQuery_STKNEWS", {"新聞"}},          // any name with "_": the form after it
+            {"miOrder_TSRevOdrH", {"暫存匣"}},      // holds "RevOdr": the form after "_"
+            {"miQuote_TseOtcMap", {"大盤走勢圖"}},  // holds "miQuote_": the form after it
+            {"miQuery_STKNEWS", {"新聞"}},          // any other name with "_": the form after it
             {"miSelStk_TSQryAlertStock", {"交易所警示股查詢"}},
             {"miQuote_Browser_emgstk", {}},  // no such form
             {"miMarginQuery", {}},           // not a form item
