@@ -39,11 +39,15 @@ check() {
   if ! cmp -s -n "$passed_bytes" "$work/out" "$work/said"; then
     bad="$bad; what it printed does not start with the pass's output"
   fi
-  verdict=$(tail -c +"$((passed_bytes + 1))" "$work/said" | cat -v)
+  # The verdict's own bytes, searched as they stand: a line that the verdict
+  # should have made readable (a NUL or a byte of no character, which it
+  # shows as cat -v does) is found only where the verdict did so itself.
+  verdict="$work/verdict"
+  tail -c +"$((passed_bytes + 1))" "$work/said" >"$verdict"
   for text in "$@"; do
     if [ "${text:0:1}" = "!" ]; then
-      if grep -qF -- "${text:1}" <<<"$verdict"; then bad="$bad; holds \"${text:1}\""; fi
-    elif ! grep -qF -- "$text" <<<"$verdict"; then
+      if grep -aqF -- "${text:1}" "$verdict"; then bad="$bad; holds \"${text:1}\""; fi
+    elif ! grep -aqF -- "$text" "$verdict"; then
       bad="$bad; lacks \"$text\""
     fi
   done
@@ -52,7 +56,7 @@ check() {
     echo "  the pass's output:"
     cat -v "$work/out" | while IFS= read -r line; do echo "    $line"; done
     echo "  the verdict:"
-    while IFS= read -r line; do echo "    $line"; done <<<"$verdict"
+    cat -v "$verdict" | while IFS= read -r line; do echo "    $line"; done
     return 1
   fi
   echo "ok: $name"
