@@ -3,6 +3,7 @@
 #include "stores/StockBase.h"
 #include "stores/StockGroup.h"
 #include "trade/QueryInfo.h"
+#include "trade/RtReply.h"
 #include "trade/TDay.h"
 // The main window's header brings Qt's keywords: the stores come first.
 #include "app/MainForm.h"
@@ -18,6 +19,7 @@
 #include "quote/RtTick.h"
 
 #include <functional>
+#include <optional>
 
 namespace app {
 std::string new_uuid();
@@ -217,9 +219,14 @@ bool TfrmMain::clean_and_reset(const std::string& rotate_time_text, int act) {
         daemon_log("4. delete_all_Panel ...try..catch..\r\n");
     }
 
+    // From the clearing of the accounts until the day's tables are loaded
+    // again, the replies that come wait for them (and no table is reloaded
+    // without them); every way out lets them go.
+    std::optional<trade::ReplyHold> replies_wait;
     if (result) {
         daemon_log("5. data storage clear_data ...st\r\n");
         StatusBar1->setSimpleText("換盤作業 : 刪除前日資料 ...");
+        replies_wait.emplace();
         app::clear_account_stores();
         daemon_log("5. data storage clear_data ... end (act != 0) \r\n");
         if (act == 0) {
@@ -284,6 +291,7 @@ bool TfrmMain::clean_and_reset(const std::string& rotate_time_text, int act) {
         result = query("get_stkunrealhist", 3,
                        "15. query [stkunrealhist_tbl]..., cnt= ", "15-1. query [stkunrealhist_tbl]... ok, cnt= ",
                        "15-2. query [stkunrealhist_tbl]... false, cnt= ", false);
+    replies_wait.reset();
 
     rotate_text.clear();
     if (act == 0 && result) {

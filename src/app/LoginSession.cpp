@@ -21,6 +21,7 @@
 #include "stores/StockBase.h"
 #include "stores/StockGroup.h"
 #include "trade/QueryInfo.h"
+#include "trade/RtReply.h"
 
 #include <sys/stat.h>
 
@@ -278,9 +279,14 @@ void TfrmLogin::start_session(const LoginInput& in) {
     if (!query_table("COMM", "t78_tse_tbl", "", 3))
         return fail("上市(櫃)處置或通知注意證券資訊檔資料有誤(T78), 請重新登入 !");
 
-    connect_reply();
-    if (!query_table(customer, "LOGON", "", 3)) return fail("帳號資料有誤, 請重新登入 !");
-    if (!query_table(customer, "get_stkunrealhist", "", 3)) return fail("未實現損益資料有誤, 請重新登入 !");
+    {
+        // The replies that come before the accounts and the day's tables
+        // are loaded wait for them.
+        const trade::ReplyHold replies_wait;
+        connect_reply();
+        if (!query_table(customer, "LOGON", "", 3)) return fail("帳號資料有誤, 請重新登入 !");
+        if (!query_table(customer, "get_stkunrealhist", "", 3)) return fail("未實現損益資料有誤, 請重新登入 !");
+    }
 
     const std::string today = MyDiffDT::instance()->format_time(1);
     if (MyRtTick::instance()->isConnected() && setting("T30_date") != today) {

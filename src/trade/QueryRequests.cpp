@@ -14,6 +14,7 @@
 #include "trade/OrderInterface.h"
 #include "trade/QueryInfo.h"
 #include "trade/QueryText.h"
+#include "trade/RtReply.h"
 #include "trade/TDay.h"
 
 using namespace trade::qtext;
@@ -212,6 +213,9 @@ bool QueryInfo::logon_request(std::string url, std::string body, const std::stri
         if (!trades_test.empty()) trade_hist_tbl_text = trades_test;
 
         result = customers && accounts && agents;
+        // The day's orders and fills as the broker has them now, booked
+        // with the accounts once get_stkunrealhist follows.
+        if (result) MyRtReply::instance()->day_tables_taken();
     }
     show_msg(label + (result ? " : 完成 !" : " : 錯誤 !"));
     return result;

@@ -21,6 +21,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -100,6 +101,24 @@ public:
     // Replies may have been missed since the tables were last loaded (a
     // link that was up went, or a finished daemon could not deliver).
     bool records_may_be_lost() const { return may_have_lost; }
+    // The day's order and trade tables were just read from the broker (the
+    // LOGON answer holds them): what a link missed before is in them.
+    void day_tables_taken() { may_have_lost = false; }
+
+    // ---- while the accounts are loaded (the login, the daily switch)
+    // Until LOGON and get_stkunrealhist have loaded the accounts, the
+    // inventory and the day's tables, an order or a fill booked would find
+    // no account and count in an inventory about to be replaced. So the
+    // order and trade replies of that time wait, in the order they came,
+    // and are booked once the load is done, over the tables, as replies
+    // that come after a login are; the tables are not reloaded meanwhile,
+    // since the load brings them. Holds nest: the last release books what
+    // waited, then reloads the tables if replies were missed since.
+    void hold_replies() { ++hold_depth; }
+    void release_replies();
+    bool replies_held() const { return hold_depth > 0; }
+    // The replies waiting for the accounts (tests).
+    std::size_t held_count() const { return held.size(); }
 
     // Sizes, for tests and the benchmark.
     std::size_t order_count() const { return All_order.size(); }
@@ -197,6 +216,8 @@ private:
     std::map<std::string, AG_Map> AGmap;
     bool isClearData = false;
 
+    // Books one record of the link: its log lines, then the row.
+    bool intake(const ReplyInfo& record);
     void intake_order(const ReplyInfo& record);
     void intake_trade(const ReplyInfo& record);
     void intake_news(const ReplyInfo& record);
@@ -222,6 +243,10 @@ private:
     bool may_have_lost = false;
     bool connect_running = false;
     bool debug_order = false;
+    int hold_depth = 0;
+    // The held replies are being booked: what comes meanwhile queues behind.
+    bool booking_held = false;
+    std::deque<std::unique_ptr<ReplyInfo>> held;
     std::unique_ptr<NameValue> msg_nv = std::make_unique<NameValue>();
     OrderClient::ReplyLog reg_log, add_order_log, add_trade_log, reply_log;
 };
@@ -229,6 +254,15 @@ private:
 typedef ACE_Singleton<RtReply, ACE_Recursive_Thread_Mutex> MyRtReply;
 
 namespace trade {
+// Holds the book's replies for as long as it lives (RtReply::hold_replies).
+class ReplyHold {
+public:
+    ReplyHold() { MyRtReply::instance()->hold_replies(); }
+    ~ReplyHold() { MyRtReply::instance()->release_replies(); }
+    ReplyHold(const ReplyHold&) = delete;
+    ReplyHold& operator=(const ReplyHold&) = delete;
+};
+
 // Lets the account stores read the day's orders through their hook.
 void install_reply_hooks();
 }  // namespace trade

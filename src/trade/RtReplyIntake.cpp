@@ -37,10 +37,52 @@ void stale(const char* tag) { MyBCInfo::instance()->setQryFlag(tag, 1); }
 
 bool rt_msg_on() { return account::setting_on("RT_MSG"); }
 
+// A reply kept while the accounts load: the record's kind and fields.
+class HeldReply : public ReplyInfo {
+public:
+    explicit HeldReply(const ReplyInfo& r) : ReplyInfo(r.kind, 0) { fields = r.get_data(); }
+};
+
 }  // namespace
 
 bool RtReply::Notify(ReplyInfo* record) {
     if (!record) return false;
+    // A link let go before this one has delivered everything by now.
+    if (!retiring.empty()) reap_retired();
+    if ((hold_depth > 0 || booking_held) && (record->kind == 0 || record->kind == 1)) {
+        held.push_back(std::make_unique<HeldReply>(*record));
+        reply_log.write(trade::hms_ms() + " held until the accounts are loaded, kind= " + std::to_string(record->kind) +
+                        ", waiting= " + std::to_string(held.size()) + "\n");
+        return true;
+    }
+    return intake(*record);
+}
+
+void RtReply::release_replies() {
+    if (hold_depth == 0 || --hold_depth > 0 || booking_held) return;
+    if (!held.empty()) {
+        reply_log.write(trade::hms_ms() + " the accounts are loaded: booking " + std::to_string(held.size()) +
+                        " held replies\n");
+        booking_held = true;
+        while (!held.empty()) {
+            std::unique_ptr<ReplyInfo> record = std::move(held.front());
+            held.pop_front();
+            try {
+                intake(*record);
+            } catch (const std::exception& e) {
+                reply_log.write(trade::hms() + " held reply, try .. catch : " + e.what() + "\n");
+            } catch (...) {
+                reply_log.write(trade::hms() + " held reply, try .. catch \n");
+            }
+        }
+        booking_held = false;
+    }
+    // Replies missed while the accounts loaded, after the load took the
+    // tables: reloaded now, over the loaded accounts.
+    if (connected && !connect_running) reload_if_lost();
+}
+
+bool RtReply::intake(const ReplyInfo& record) {
     // The reply's lines are gathered and written in one write a log, before
     // any form is told of the reply (lines_out), so a form that brings the
     // program down leaves every line of the replies booked up to its own.
@@ -53,12 +95,10 @@ bool RtReply::Notify(ReplyInfo* record) {
             for (const OrderClient::ReplyLog* log : book.logs()) log->release();
         }
     } held(*this);
-    // A link let go before this one has delivered everything by now.
-    if (!retiring.empty()) reap_retired();
-    switch (record->kind) {
-        case 0: intake_order(*record); return true;
-        case 1: intake_trade(*record); return true;
-        case 5: intake_news(*record); return false;
+    switch (record.kind) {
+        case 0: intake_order(record); return true;
+        case 1: intake_trade(record); return true;
+        case 5: intake_news(record); return false;
         default: return false;  // futures and options replies are not booked
     }
 }

@@ -124,6 +124,12 @@ void RtReply::finish_retiring_at_exit() {
 
 void RtReply::reload_if_lost() {
     if (!may_have_lost || !reload_tables) return;
+    // While the accounts load, the load brings the day's tables; a row
+    // reloaded before it would find no account.
+    if (hold_depth > 0) {
+        daemon_log(trade::hms() + " RtReply : reload left to the accounts' load \r\n");
+        return;
+    }
     may_have_lost = false;
     daemon_log(trade::hms() + " RtReply : reload order_tbl, trade_hist_tbl after reconnect \r\n");
     reload_tables();

@@ -487,6 +487,69 @@ TEST_F(Intake, ALinkLetGoThatIsGivenUpReloadsTheTablesOnce) {
     EXPECT_FALSE(book->records_may_be_lost());
 }
 
+// While the accounts are loaded (the store emptied, the login's or the
+// switch's LOGON to come), the replies wait: an order, its later update
+// and a fill come while the book holds them, none is booked before the
+// hold ends, then each is booked once, in the order it came, under the
+// account the store holds by then. The reconnect's reload waits too: a load
+// that took the day's tables meanwhile makes it needless; without one it
+// runs once the hold ends, over the loaded accounts.
+TEST_F(Intake, RepliesThatComeWhileTheAccountsLoadWaitAndAreBookedInOrder) {
+    int reloads = 0;
+    book->reload_tables = [&] { ++reloads; };
+    login();
+    book->hold_replies();
+    MyAccInfo::instance()->clear_data();
+    book->connect();  // a reconnect of a link that was up
+    ASSERT_TRUE(book->isConnected());
+    EXPECT_EQ(reloads, 0) << "no reload while the accounts load";
+    ASSERT_TRUE(peer.reply("order", order_json("0001")));
+    ASSERT_TRUE(peer.reply("order", order_json("0001", R"(,"response_msg":"部分成交","deal_quantity":"1000")")));
+    ASSERT_TRUE(peer.reply("trade", trade_json("00000001")));
+    ASSERT_TRUE(pump_until([&] { return book->held_count() == 3u; }));
+    EXPECT_EQ(book->order_count(), 0u);
+    EXPECT_EQ(book->tradehist_count(), 0u);
+    // Holds nest: an inner release books nothing.
+    book->hold_replies();
+    book->release_replies();
+    EXPECT_EQ(book->held_count(), 3u);
+    EXPECT_EQ(book->order_count(), 0u);
+
+    acctest::add_test_account();
+    book->day_tables_taken();
+    book->release_replies();
+    EXPECT_FALSE(book->replies_held());
+    EXPECT_EQ(book->held_count(), 0u);
+    EXPECT_EQ(book->order_count(), 1u);
+    NameValue* r = order_row("0001");
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->get("acc_mix"), kAccMix);
+    EXPECT_EQ(r->get("response_msg"), "部分成交") << "the update was booked after the order";
+    EXPECT_EQ(r->get("deal_quantity"), "1000");
+    std::vector<std::string> shown;
+    for (auto& m : orders.got) shown.push_back(m.get("response_msg"));
+    // The view was told in that order (the fill then tells it of the order once more).
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(shown[0], "委託成功");
+    EXPECT_EQ(shown[1], "部分成交");
+    ASSERT_EQ(book->tradehist_count(), 1u);
+    EXPECT_EQ(book->get_list("TRADEHIST", "ALL", "")[0]->get("acc_mix"), kAccMix);
+    EXPECT_EQ(reloads, 0) << "the load took the day's tables";
+
+    // Past the hold, a reply is booked as it comes.
+    ASSERT_TRUE(peer.reply("order", order_json("0002")));
+    ASSERT_TRUE(pump_until([&] { return order_row("0002") != nullptr; }));
+
+    // A hold in which no load took the tables: the reload runs at its end.
+    book->hold_replies();
+    book->connect();
+    ASSERT_TRUE(book->isConnected());
+    EXPECT_EQ(reloads, 0);
+    book->release_replies();
+    EXPECT_EQ(reloads, 1);
+    EXPECT_FALSE(book->records_may_be_lost());
+}
+
 // A reconnect while the old link still holds replies nobody has read (the
 // reactor is held, so none was read): the reconnect does not read the
 // network itself, the reactor reads the old link to its end once it runs,
