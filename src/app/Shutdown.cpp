@@ -225,8 +225,10 @@ void TfrmMain::FormDestroy(TObject*) {
             caught(" 4.(FormDestroy) reactor_thr->Terminate ... catch ");
         }
     }
-    if (!logged_in) return;
-
+    // The reply link goes with the window, also when the login that opened
+    // it did not complete (a table that failed after the link was up):
+    // left to the process's end, it would be closed, and would write its
+    // log, while the program's statics go.
     try {
         app::ReplyService& reply = app::reply_service();
         if (reply.has_daemon && reply.has_daemon() && reply.finish_daemon) {
@@ -236,6 +238,8 @@ void TfrmMain::FormDestroy(TObject*) {
     } catch (...) {
         caught(" 1.(FormDestroy) reply_daemon fini=>delete ...  catch ");
     }
+    if (!logged_in) return;
+
     RtTick* tick = MyRtTick::instance();
     try {
         if (!tick->isConnected()) {

@@ -477,6 +477,29 @@ TEST_F(LoginPeer, EachFailingStepEndsTheLoginWithItsMessage) {
     }
 }
 
+// A login whose account table fails once the reply link is up ends without
+// a session: the link closes with the main window, not later with the
+// process (whose end would close it after the program's home and logs).
+TEST_F(LoginPeer, TheReplyLinkOfALoginThatFailedClosesWithTheWindow) {
+    testsupport::PageSpec tables;
+    tables.handler = "tables";
+    tables.args_json = R"({"t30_today": true, "raw": {"LOGON": "<r><err>x</err></r>"}})";
+    peer->set_page("*", "/VozOzar/Query/qryTableX.aspx", tables);
+    make();
+    testsupport::BoxAnswers boxes;
+    boxes.answer("是否繼續登入", IDYES);
+    log_in("DEMO01", "demo1234");
+    ASSERT_FALSE(boxes.texts().empty());
+    EXPECT_EQ(boxes.texts().back(), "帳號資料有誤, 請重新登入 !");
+    ASSERT_TRUE(reply->wait_connected(true, std::chrono::seconds(10))) << "the login opened the reply link";
+    ASSERT_NE(MyRtReply::instance()->get_daemon(), nullptr);
+    ASSERT_FALSE(main->logged_in);
+    delete main;
+    main = nullptr;
+    EXPECT_EQ(MyRtReply::instance()->get_daemon(), nullptr);
+    EXPECT_TRUE(reply->wait_connected(false, std::chrono::seconds(10))) << "the server saw the link close";
+}
+
 // A failed login ends the program with the dialog still there, and the end
 // of the program's loop frees the main window first, the dialog after it:
 // from then on the dialog does not reach the window that went (its password

@@ -536,6 +536,9 @@ TEST_F(MainWindow, ShutdownStepsAreLoggedInTheirOrder) {
         pos = found;
     }
     app::startup_options().close_reactor = true;
+    // The stand-ins hold this test's flag: the window's end in TearDown
+    // must not reach it.
+    app::reply_service() = {};
 }
 
 TEST_F(MainWindow, CertificateChecksTable) {
