@@ -27,6 +27,7 @@
 #include "support/test_home.h"
 #include "trade/CertUtil.h"
 #include "trade/QueryInfo.h"
+#include "trade/RtReply.h"
 
 #include <ace/Handle_Set.h>
 #include <ace/Reactor.h>
@@ -149,6 +150,10 @@ Terminal::Terminal() {
     // which the quote side makes once, when the process starts: a session
     // after that one gets the quote side anew, as a new process has it.
     if (!MyRtTick::instance()->get_daemon()) MyRtTick::close();
+    // The order book and its reply link likewise: a link that an earlier
+    // session lost (or let go with replies possibly missed), its held
+    // replies and its logs are not this session's.
+    MyRtReply::close();
     // A new process starts with empty stores: the orders, fills, accounts
     // and instruments an earlier session of this test process filed belong
     // to another broker's day (a fill of the same key would be taken for one
