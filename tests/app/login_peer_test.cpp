@@ -188,6 +188,18 @@ protected:
         testsupport::click(dialog->butOK);
     }
 
+    // The demo user logs in with the table pages answering as told (a step
+    // that fails), the question whether to go on answered Yes.
+    void log_in_with_tables(const std::string& table_args, testsupport::BoxAnswers& boxes) {
+        testsupport::PageSpec tables;
+        tables.handler = "tables";
+        tables.args_json = table_args;
+        peer->set_page("*", "/VozOzar/Query/qryTableX.aspx", tables);
+        make();
+        boxes.answer("是否繼續登入", IDYES);
+        log_in("DEMO01", "demo1234");
+    }
+
     std::vector<testsupport::WebRequest> requests_to(const std::string& path) {
         std::vector<testsupport::WebRequest> out;
         for (auto& r : peer->requests())
@@ -459,14 +471,8 @@ TEST_F(LoginPeer, EachFailingStepEndsTheLoginWithItsMessage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.table_args);
-        testsupport::PageSpec tables;
-        tables.handler = "tables";
-        tables.args_json = c.table_args;
-        peer->set_page("*", "/VozOzar/Query/qryTableX.aspx", tables);
-        make();
         testsupport::BoxAnswers boxes;
-        boxes.answer("是否繼續登入", IDYES);
-        log_in("DEMO01", "demo1234");
+        log_in_with_tables(c.table_args, boxes);
         ASSERT_FALSE(boxes.texts().empty());
         EXPECT_EQ(boxes.texts().back(), c.message);
         ASSERT_EQ(reports.size(), 1u);
@@ -481,14 +487,8 @@ TEST_F(LoginPeer, EachFailingStepEndsTheLoginWithItsMessage) {
 // a session: the link closes with the main window, not later with the
 // process (whose end would close it after the program's home and logs).
 TEST_F(LoginPeer, TheReplyLinkOfALoginThatFailedClosesWithTheWindow) {
-    testsupport::PageSpec tables;
-    tables.handler = "tables";
-    tables.args_json = R"({"t30_today": true, "raw": {"LOGON": "<r><err>x</err></r>"}})";
-    peer->set_page("*", "/VozOzar/Query/qryTableX.aspx", tables);
-    make();
     testsupport::BoxAnswers boxes;
-    boxes.answer("是否繼續登入", IDYES);
-    log_in("DEMO01", "demo1234");
+    log_in_with_tables(R"({"t30_today": true, "raw": {"LOGON": "<r><err>x</err></r>"}})", boxes);
     ASSERT_FALSE(boxes.texts().empty());
     EXPECT_EQ(boxes.texts().back(), "帳號資料有誤, 請重新登入 !");
     ASSERT_TRUE(reply->wait_connected(true, std::chrono::seconds(10))) << "the login opened the reply link";
