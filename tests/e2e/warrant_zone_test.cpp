@@ -72,25 +72,39 @@ TEST_F(WarrantZone, OpensFromTheMenuWithoutAStockAndThenTakesAnUnderlying) {
         EXPECT_TRUE(e2e::wait_for([&] { return e2e::board_cell(board, warrant, "tP") == last; }))
                 << id << ": " << e2e::board_cell(board, id, "tP");
     }
-    // A live trade moves its row; the book it leaves comes on a record of
+    // A live trade moves its row; the book it leaves comes on records of
     // its own (the board shows a trade without the bids and asks that ride
     // with it). After the market's hours the terminal shows one in ten of
-    // those records, so the peer sends ten.
-    for (const char* id : {"03123P", "70123Y"}) {
-        const std::string price = std::string(id) == "03123P" ? "1.52" : "0.97";
-        EXPECT_EQ(broker.quote.command(std::string("trade TSE ") + id + " 56 " + price + " 2 13:31:00 1.00"),
-                  "OK sent");
-        for (int i = 0; i < 10; ++i)
-            broker.quote.command(std::string("quote TSE ") + id + " 56 " + price + " 13:31:00");
-    }
+    // the listed market's book records, counted over every listed stock,
+    // and the feed keeps each stock's order but not the order between
+    // stocks: ten records of two warrants sent together may leave the one
+    // shown record of each ten to the other warrant. So each warrant goes
+    // alone: its trade, waited for on its row, then its book ten records at
+    // a time until the row shows the bid and the ask (a round the count
+    // passed over is followed by another, at most kBookRounds of them).
+    constexpr int kBookRounds = 10;
     for (const auto& [id, price, bid] : {std::tuple{"03123P", "1.52", "1.51"}, std::tuple{"70123Y", "0.97", "0.96"}}) {
         const char *warrant = id, *last = price, *best_bid = bid;
-        EXPECT_TRUE(e2e::wait_for([&] {
+        const auto row_shows_the_book = [&] {
             return e2e::board_cell(board, warrant, "tP") == last && e2e::board_cell(board, warrant, "bP") == best_bid &&
                    e2e::board_cell(board, warrant, "sP") == last;
-        })) << id
-            << ": " << e2e::board_cell(board, id, "tP") << " " << e2e::board_cell(board, id, "bP") << "/"
-            << e2e::board_cell(board, id, "sP");
+        };
+        EXPECT_EQ(broker.quote.command(std::string("trade TSE ") + id + " 56 " + price + " 2 13:31:00 1.00"),
+                  "OK sent");
+        EXPECT_TRUE(e2e::wait_for([&] { return e2e::board_cell(board, warrant, "tP") == last; }))
+                << id << ": " << e2e::board_cell(board, id, "tP");
+        bool shown = false;
+        int sent = 0;
+        for (int round = 1; round <= kBookRounds && !shown; ++round) {
+            for (int i = 0; i < 10; ++i)
+                if (broker.quote.command(std::string("quote TSE ") + id + " 56 " + price + " 13:31:00") == "OK sent")
+                    ++sent;
+            // A short wait between rounds (a round whose shown record went to
+            // another stock never shows), the whole time-out after the last.
+            shown = e2e::wait_for(row_shows_the_book, round < kBookRounds ? 5s : 60s);
+        }
+        EXPECT_TRUE(shown) << id << ": " << e2e::board_cell(board, id, "tP") << " " << e2e::board_cell(board, id, "bP")
+                           << "/" << e2e::board_cell(board, id, "sP") << " after " << sent << " book records";
     }
     e2e::shot(main(), 2, "warrant-zone-2330");
 }
