@@ -362,14 +362,16 @@ void WebPeer::start(const std::string& pages, const WebPeerOptions& options) {
 }
 
 void WebPeer::stop() {
-    if (!process_) return;
-    if (process_->running()) {
-        process_->write_stdin("{\"op\":\"stop\"}\n");
-        process_->close_stdin();
-        if (!process_->wait(std::chrono::milliseconds(5000))) process_->stop();
+    if (process_) {
+        if (process_->running()) {
+            process_->write_stdin("{\"op\":\"stop\"}\n");
+            process_->close_stdin();
+            if (!process_->wait(std::chrono::milliseconds(5000))) process_->stop();
+        }
+        process_.reset();
+        port_ = 0;
     }
-    process_.reset();
-    port_ = 0;
+    // Also the folder of a start that failed (a page table the peer refused).
     if (!work_dir_.empty()) {
         std::error_code ec;
         fs::remove_all(work_dir_, ec);

@@ -3,6 +3,7 @@
 
 import os
 import json
+import shutil
 import socket
 import subprocess
 import sys
@@ -235,6 +236,7 @@ class Follow(unittest.TestCase):
 
     def test_the_server_answers_each_order_it_finds_in_the_file_once_and_in_order(self):
         folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder, True)
         accepted = os.path.join(folder, "accepted.jsonl")
         p = start()
         try:
@@ -270,6 +272,7 @@ class Book(unittest.TestCase):
 
     def setUp(self):
         self.folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, self.folder, True)
         self.market = os.path.join(self.folder, "market.json")
         self.book_file = os.path.join(self.folder, "book.json")
         self.set_market(ask="505.00", bid="504.50")
