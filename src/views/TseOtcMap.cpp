@@ -47,7 +47,7 @@ double step_at_least(double p, double b) {
 }
 
 std::string hh_mm(int hour, int min) {
-    char buf[8];
+    char buf[16];
     std::snprintf(buf, sizeof buf, "%02d:%02d", hour, min);
     return buf;
 }
