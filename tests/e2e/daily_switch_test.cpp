@@ -65,10 +65,11 @@ const char* const kLee = "9A01-654321-3李大華";
 const char* const kWangKey = "9A011234567";
 const char* const kLeeKey = "9A016543213";
 
-// The day's orders of the broker's order table: 王小明's two lots of 2330
-// with one filled, his five lots of 2317 on margin and his 2603 short sale;
-// 李大華's 300 odd shares of 0050 with 100 filled and his lot of 2330 at the
-// fixed price after the close; all of group G01.
+// The day's orders of the broker's order table: 王小明's buy of two lots of
+// 2330 with one filled, his margin sale of five lots of 2317 and his short
+// sale of a lot of 2603; 李大華's buy of 300 odd shares of 0050 with 100
+// filled and his sale of a lot of 2330 at the fixed price after the close;
+// all of group G01.
 std::vector<std::string> the_days_orders() {
     return {std::string("A0001 ") + kWang + " G01 1000", std::string("A0002 ") + kWang + " G01 5000",
             std::string("A0003 ") + kLee + " G01 200", std::string("A0004 ") + kLee + " G01 1000",
@@ -173,6 +174,9 @@ TEST_F(DailySwitch, AReplyThatComesBeforeTheAccountsAreLoadedEndsUnderItsAccount
         sent = true;
         EXPECT_TRUE(broker.reply.reply("order", order_reply()));
         EXPECT_TRUE(broker.reply.reply("trade", fill_reply()));
+        // Held until the accounts are back; a book that took them at once
+        // (without the wait) shows them booked instead, and the checks
+        // after the switch tell the difference.
         taken = e2e::wait_for(
                 [] {
                     const std::vector<std::string> orders = day_orders();
